@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds, and runs every test: C++ (CTest), UI (Vitest and
+# type check) and end-to-end (the real application under Xvfb via WebDriver).
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${TOLVARINE_BUILD_DIR:-$root/build}"
+"$root/scripts/setup.sh" || exit 1
+"$root/scripts/build.sh" || exit 1
+
+failed=()
+run() {
+  local name="$1"; shift
+  echo "=== $name"
+  if ! "$@"; then failed+=("$name"); fi
+}
+run "core tests (ctest)" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+run "ui type check" bash -c "cd '$root/ui' && npm run --silent typecheck"
+run "ui tests (vitest)" bash -c "cd '$root/ui' && npm test --silent"
+run "end-to-end" "$root/tests/e2e/run.sh" "$build"
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "all test suites passed"

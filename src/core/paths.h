@@ -1,0 +1,52 @@
+#pragma once
+// Path rules shared by every file command: canonical roots, containment in the
+// docs root, relative output and display names.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace docs {
+
+namespace fs = std::filesystem;
+
+// realpath(3); throws CommandError(prefix + ": " + os_error(errno)) on failure.
+fs::path canonical_or_throw(const fs::path& p, const std::string& prefix);
+// realpath(3) or nullopt.
+std::optional<fs::path> canonical_opt(const fs::path& p);
+
+// Canonical project root; failure "invalid project_root: {error}".
+fs::path canonical_project_root(const std::string& project_root);
+// Canonical root/.project/docs; failure "missing .project/docs: {error}".
+fs::path canonical_docs_root(const fs::path& canonical_root);
+// Both of the above in one step.
+struct Roots {
+    fs::path project;
+    fs::path docs;
+};
+Roots resolve_roots(const std::string& project_root);
+
+// Whole-component prefix test; both canonical. p == root counts as inside.
+bool is_within(const fs::path& p, const fs::path& root);
+
+// Parent folder given relative to the docs root (trimmed, "/" stripped, "" or "." = docs root),
+// canonicalised ("parent dir not found: {error}") and confined ("parent escapes docs root").
+struct ParentDir {
+    fs::path dir;
+    fs::path docs_root;
+};
+ParentDir resolve_parent_dir(const std::string& project_root, const std::string& rel_folder);
+
+// Path relative to the docs root with "/" separators, invalid UTF-8 replaced;
+// failure "rel-path compute failed: {error}".
+std::string rel_output(const fs::path& abs, const fs::path& docs_root);
+
+// Last component as text, or "project" when there is none or it is not valid UTF-8.
+std::string display_name(const fs::path& p);
+
+// The path or its nearest ancestor holding an entry ".git" (any type, links followed).
+std::optional<fs::path> git_worktree_root(const fs::path& p);
+
+// Path text with invalid UTF-8 bytes replaced by U+FFFD.
+std::string path_text(const fs::path& p);
+
+}  // namespace docs

@@ -1,0 +1,43 @@
+#pragma once
+// Child processes: started without a shell, arguments passed as they are.
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace docs {
+
+struct ProcessSpec {
+    std::string program;  // looked up on PATH when it has no "/"
+    std::vector<std::string> args;
+    std::string cwd;  // empty: inherit
+    std::map<std::string, std::optional<std::string>> env;  // set (value) or remove (nullopt) on top of ours
+    // Called with each complete line of standard output as it arrives (without the line feed).
+    // When set, stdout is not collected in ProcessResult::out.
+    std::function<void(const std::string&)> on_stdout_line;
+};
+
+struct ProcessResult {
+    bool exited = false;  // false when killed by a signal
+    int code = -1;        // exit status when exited
+    std::string out;      // standard output, UTF-8 with invalid bytes replaced
+    std::string err;      // standard error, likewise
+};
+
+// Runs to completion with an empty standard input and both output streams read.
+// Throws SpawnError when the program cannot be started.
+ProcessResult run_process(const ProcessSpec& spec);
+
+// Starts a program and does not wait for it (the child is reaped in the background).
+void spawn_detached(const std::string& program, const std::vector<std::string>& args);
+
+struct SpawnError {
+    int errnum;
+};
+
+// Replaces every invalid UTF-8 sequence with U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
+}  // namespace docs

@@ -1,0 +1,55 @@
+// tolvarine-docs-invoke COMMAND [JSON-ARGS]
+// Runs one command of the core headlessly: prints the JSON result and exits 0,
+// or prints the error string and exits 1. Events go to stderr as JSON lines.
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+
+#include "core/asset_scope.h"
+#include "core/commands.h"
+
+namespace {
+
+class StderrEmitter : public docs::Emitter {
+public:
+    void emit(const std::string& event, const docs::Json& payload, const std::optional<std::string>& target) override {
+        docs::Json line = {{"event", event}, {"payload", payload}};
+        if (target) line["target"] = *target;
+        std::lock_guard lock(mu_);
+        std::cerr << line.dump() << std::endl;
+    }
+
+private:
+    std::mutex mu_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::cerr << "usage: tolvarine-docs-invoke COMMAND ['{\"key\":\"value\"}']\n";
+        return 2;
+    }
+    docs::Json args = docs::Json::object();
+    if (argc == 3) {
+        try {
+            args = docs::Json::parse(argv[2]);
+        } catch (const std::exception& e) {
+            std::cerr << "invalid JSON arguments: " << e.what() << "\n";
+            return 2;
+        }
+    }
+    StderrEmitter emitter;
+    docs::AssetScope scope;
+    docs::CoreServices services{emitter, scope};
+    docs::Dispatcher dispatcher;
+    docs::register_core_commands(dispatcher, services);
+    docs::Outcome out = dispatcher.call_wait(argv[1], args);
+    if (out.ok) {
+        std::cout << out.value.dump() << "\n";
+        return 0;
+    }
+    // Errors are plain strings; print them as text, not JSON.
+    std::cout << (out.value.is_string() ? out.value.get<std::string>() : out.value.dump()) << "\n";
+    return 1;
+}
