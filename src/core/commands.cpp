@@ -1,10 +1,17 @@
 #include "commands.h"
 
+#include "fs_commands.h"
+#include "git_commands.h"
+#include "project.h"
+#include "recent.h"
+
 namespace docs {
 
 void register_core_commands(Dispatcher& d, CoreServices& s) {
-    (void)d;
-    (void)s;
+    register_project_commands(d, s);
+    register_docs_store_commands(d, s);
+    register_recent_commands(d, s);
+    register_git_commands(d);
 }
 
 }  // namespace docs

@@ -27,7 +27,10 @@ std::string invalid(const Json& v, const char* expected) {
 }
 
 // Whole numbers written with a fraction part ("2.0") are floats in JSON and stay type errors.
-bool is_u64(const Json& v) { return v.is_number_unsigned(); }
+// Parsed text gives non-negative integers as unsigned; values built in code may be signed.
+bool is_u64(const Json& v) {
+    return v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() >= 0);
+}
 
 }  // namespace
 
@@ -92,13 +95,16 @@ Dispatcher::Dispatcher(unsigned workers) {
 }
 
 Dispatcher::~Dispatcher() {
+    std::list<BackgroundTask> background;
     {
         std::unique_lock lock(mu_);
-        idle_cv_.wait(lock, [this] { return ready_.empty() && queues_.empty() && background_running_ == 0; });
+        idle_cv_.wait(lock, [this] { return ready_.empty() && queues_.empty(); });
         stopping_ = true;
+        background.swap(background_);
     }
     cv_.notify_all();
     for (auto& t : workers_) t.join();
+    for (auto& b : background) b.thread.join();
 }
 
 void Dispatcher::add(Command command) {
@@ -122,6 +128,8 @@ Outcome Dispatcher::run(const Command& c, const Args& args, const CallContext& c
     } catch (const std::exception& e) {
         // A bug in a command must reach the UI as a message, never take the process down.
         return {false, std::string("internal error in ") + c.name + ": " + e.what()};
+    } catch (...) {
+        return {false, std::string("internal error in ") + c.name};
     }
 }
 
@@ -163,18 +171,23 @@ void Dispatcher::call(const std::string& name, const Json& args, const CallConte
             return;
         }
         case Exec::Background: {
+            // Threads are joined, never detached, so none outlives the dispatcher.
+            std::list<BackgroundTask> finished;
             {
                 std::lock_guard lock(mu_);
-                ++background_running_;
-            }
-            std::thread([this, &c, a = Args(std::move(decoded)), ctx, reply = std::move(reply)] {
-                reply(run(c, a, ctx));
-                {
-                    std::lock_guard lock(mu_);
-                    --background_running_;
+                for (auto it = background_.begin(); it != background_.end();) {
+                    auto next = std::next(it);
+                    if (it->done) finished.splice(finished.end(), background_, it);
+                    it = next;
                 }
-                idle_cv_.notify_all();
-            }).detach();
+                BackgroundTask& slot = background_.emplace_back();
+                slot.thread = std::thread([this, &slot, &c, a = Args(std::move(decoded)), ctx, reply = std::move(reply)] {
+                    reply(run(c, a, ctx));
+                    std::lock_guard done_lock(mu_);
+                    slot.done = true;
+                });
+            }
+            for (auto& t : finished) t.thread.join();
             return;
         }
     }

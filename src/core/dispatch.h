@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -108,7 +109,11 @@ private:
     std::condition_variable idle_cv_;
     std::map<std::string, std::deque<std::function<void()>>> queues_;  // per ordering key
     std::deque<std::string> ready_;  // keys with work and no worker on them
-    unsigned background_running_ = 0;
+    struct BackgroundTask {
+        std::thread thread;
+        bool done = false;
+    };
+    std::list<BackgroundTask> background_;
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };

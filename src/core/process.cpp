@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,29 +20,37 @@ std::string utf8_lossy(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    size_t n = s.size(), i = 0;
-    while (i < n) {
-        unsigned char c = p[i];
+    const size_t n = s.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            out.push_back(char(c));
+            ++i;
+            continue;
+        }
+        // Sequence length and the allowed range of the second byte (no overlongs, surrogates or > U+10FFFF).
         size_t len = 0;
-        unsigned cp = 0;
-        if (c < 0x80) { out.push_back(char(c)); ++i; continue; }
-        if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
-        else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
-        else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) len = 2;
+        else if (c == 0xE0) { len = 3; lo = 0xA0; }
+        else if (c == 0xED) { len = 3; hi = 0x9F; }
+        else if (c >= 0xE1 && c <= 0xEF) len = 3;
+        else if (c == 0xF0) { len = 4; lo = 0x90; }
+        else if (c == 0xF4) { len = 4; hi = 0x8F; }
+        else if (c >= 0xF1 && c <= 0xF3) len = 4;
         size_t j = 1;
-        if (len) {
-            for (; j < len && i + j < n && (p[i + j] & 0xC0) == 0x80; ++j) cp = (cp << 6) | (p[i + j] & 0x3F);
+        while (j < len && i + j < n) {
+            const unsigned char b = p[i + j];
+            if (j == 1 ? (b < lo || b > hi) : (b & 0xC0) != 0x80) break;
+            ++j;
         }
-        bool ok = len && j == len && !(len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) &&
-                  !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF));
-        if (ok) {
+        if (len && j == len) {
             out.append(s.substr(i, len));
-            i += len;
         } else {
+            // One replacement for the longest valid prefix of a sequence (or for one stray byte).
             out += "\xEF\xBF\xBD";
-            // One replacement per maximal prefix of a would-be sequence.
-            i += len ? j : 1;
         }
+        i += j;
     }
     return out;
 }
@@ -68,9 +77,26 @@ std::vector<char*> c_array(std::vector<std::string>& items) {
     return out;
 }
 
+// posix_spawnp searches the PATH of the parent; a PATH given in spec.env is searched instead.
+std::string resolve_program(const ProcessSpec& spec) {
+    auto it = spec.env.find("PATH");
+    if (spec.program.find('/') != std::string::npos || it == spec.env.end() || !it->second) return spec.program;
+    std::string_view path = *it->second;
+    for (;;) {
+        auto colon = path.find(':');
+        std::string dir(path.substr(0, colon));
+        std::string cand = (dir.empty() ? "." : dir) + "/" + spec.program;
+        struct stat st;
+        if (::stat(cand.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::access(cand.c_str(), X_OK) == 0) return cand;
+        if (colon == std::string_view::npos) throw SpawnError{ENOENT};
+        path.remove_prefix(colon + 1);
+    }
+}
+
 }  // namespace
 
 ProcessResult run_process(const ProcessSpec& spec) {
+    std::string program = resolve_program(spec);
     int out_pipe[2], err_pipe[2];
     if (pipe2(out_pipe, O_CLOEXEC) != 0) throw SpawnError{errno};
     if (pipe2(err_pipe, O_CLOEXEC) != 0) {
@@ -90,24 +116,6 @@ ProcessResult run_process(const ProcessSpec& spec) {
     auto env_s = build_env(spec.env);
     auto argv = c_array(argv_s);
     auto envp = c_array(env_s);
-
-    // posix_spawnp searches the PATH of the parent; honour a PATH given in spec.env instead.
-    std::string program = spec.program;
-    if (program.find('/') == std::string::npos) {
-        auto it = spec.env.find("PATH");
-        if (it != spec.env.end() && it->second) {
-            std::string path = *it->second;
-            size_t start = 0;
-            while (start <= path.size()) {
-                size_t end = path.find(':', start);
-                if (end == std::string::npos) end = path.size();
-                std::string cand = path.substr(start, end - start);
-                cand = (cand.empty() ? "." : cand) + "/" + program;
-                if (access(cand.c_str(), X_OK) == 0) { program = cand; break; }
-                start = end + 1;
-            }
-        }
-    }
 
     pid_t pid;
     int rc = posix_spawnp(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
@@ -150,6 +158,8 @@ ProcessResult run_process(const ProcessSpec& spec) {
             }
         }
     }
+    for (auto& f : fds)
+        if (f.fd >= 0) close(f.fd);
     if (spec.on_stdout_line && !line_buf.empty()) spec.on_stdout_line(utf8_lossy(line_buf));
 
     int status = 0;

@@ -1,0 +1,107 @@
+#include "paths.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+#include "errors.h"
+#include "process.h"
+
+namespace docs {
+
+namespace {
+
+// realpath(3); on failure returns nullopt with errno set.
+std::optional<fs::path> real_path(const fs::path& p) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(p.c_str(), nullptr), &std::free);
+    if (!resolved) return std::nullopt;
+    return fs::path(resolved.get());
+}
+
+bool exists_following_links(const fs::path& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+std::string trim(std::string_view s) {
+    constexpr std::string_view ws = " \t\n\r\f\v";
+    auto b = s.find_first_not_of(ws);
+    if (b == std::string_view::npos) return {};
+    auto e = s.find_last_not_of(ws);
+    return std::string(s.substr(b, e - b + 1));
+}
+
+}  // namespace
+
+fs::path canonical_or_throw(const fs::path& p, const std::string& prefix) {
+    if (auto r = real_path(p)) return *r;
+    throw CommandError(prefix + ": " + os_error(errno));
+}
+
+std::optional<fs::path> canonical_opt(const fs::path& p) { return real_path(p); }
+
+fs::path canonical_project_root(const std::string& project_root) {
+    return canonical_or_throw(project_root, "invalid project_root");
+}
+
+fs::path canonical_docs_root(const fs::path& canonical_root) {
+    return canonical_or_throw(canonical_root / ".project" / "docs", "missing .project/docs");
+}
+
+Roots resolve_roots(const std::string& project_root) {
+    fs::path project = canonical_project_root(project_root);
+    fs::path docs = canonical_docs_root(project);
+    return {std::move(project), std::move(docs)};
+}
+
+bool is_within(const fs::path& p, const fs::path& root) {
+    auto [r, _] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
+    return r == root.end();
+}
+
+ParentDir resolve_parent_dir(const std::string& project_root, const std::string& rel_folder) {
+    Roots roots = resolve_roots(project_root);
+    std::string rel = trim(rel_folder);
+    auto b = rel.find_first_not_of('/');
+    rel = b == std::string::npos ? std::string() : rel.substr(b, rel.find_last_not_of('/') - b + 1);
+    fs::path candidate = (rel.empty() || rel == ".") ? roots.docs : roots.docs / rel;
+    fs::path dir = canonical_or_throw(candidate, "parent dir not found");
+    if (!is_within(dir, roots.docs)) throw CommandError("parent escapes docs root");
+    return {std::move(dir), std::move(roots.docs)};
+}
+
+std::string rel_output(const fs::path& abs, const fs::path& docs_root) {
+    auto [r, a] = std::mismatch(docs_root.begin(), docs_root.end(), abs.begin(), abs.end());
+    if (r != docs_root.end()) throw CommandError("rel-path compute failed: prefix not found");
+    fs::path rel;
+    for (; a != abs.end(); ++a) rel /= *a;
+    std::string text = path_text(rel);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
+
+std::string display_name(const fs::path& p) {
+    // Like a file name: the last real component; "." components do not count, ".." and "/" have none.
+    std::string last;
+    for (const auto& c : p) {
+        if (c.empty() || c == ".") continue;
+        last = c.native();
+    }
+    if (last.empty() || last == ".." || last == "/") return "project";
+    if (utf8_lossy(last) != last) return "project";
+    return last;
+}
+
+std::optional<fs::path> git_worktree_root(const fs::path& p) {
+    for (fs::path cur = p;; cur = cur.parent_path()) {
+        if (exists_following_links(cur / ".git")) return cur;
+        if (cur == cur.parent_path() || cur.empty()) return std::nullopt;
+    }
+}
+
+std::string path_text(const fs::path& p) { return utf8_lossy(p.native()); }
+
+}  // namespace docs
