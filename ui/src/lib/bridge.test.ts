@@ -1,0 +1,100 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { assetUrl, invoke, listen } from './bridge';
+
+function fakeIpc(postMessage: (message: string) => Promise<unknown>) {
+  window.webkit = { messageHandlers: { ipc: { postMessage } } };
+}
+
+afterEach(() => {
+  delete window.webkit;
+});
+
+describe('invoke', () => {
+  it('sends the command and its arguments as JSON text', async () => {
+    const post = vi.fn(async (_: string) => '{"ok":true,"value":null}');
+    fakeIpc(post);
+    await invoke('list_docs', { projectRoot: '/p' });
+    await invoke('show_current_window');
+    expect(post.mock.calls.map(([m]) => JSON.parse(m))).toEqual([
+      { cmd: 'list_docs', args: { projectRoot: '/p' } },
+      { cmd: 'show_current_window', args: {} },
+    ]);
+  });
+
+  it.each([
+    ['ok with a record', '{"ok":true,"value":{"root":"/p","has_docs":true}}', { root: '/p', has_docs: true }],
+    ['ok with null', '{"ok":true,"value":null}', null],
+    ['ok with a string', '{"ok":true,"value":"0.9.5"}', '0.9.5'],
+  ])('resolves with the value (%s)', async (_, reply, expected) => {
+    fakeIpc(async () => reply);
+    await expect(invoke('x')).resolves.toEqual(expected);
+  });
+
+  it.each([
+    ['an error reply', async () => '{"ok":false,"error":"No such file or directory (os error 2)"}', 'No such file or directory (os error 2)'],
+    ['an error holding GitError JSON', async () => JSON.stringify({ ok: false, error: '{"kind":"network","files":[],"message":"m"}' }), '{"kind":"network","files":[],"message":"m"}'],
+    ['a rejected post', async () => { throw new Error('ipc gone'); }, 'ipc gone'],
+  ])('rejects with the error string itself on %s', async (_, post, expected) => {
+    fakeIpc(post);
+    const error = await invoke('x').catch((e: unknown) => e);
+    expect(error).toBe(expected);
+  });
+
+  it('rejects on a reply that is not a reply record', async () => {
+    fakeIpc(async () => 'not json');
+    await expect(invoke('x')).rejects.toEqual(expect.any(String));
+    fakeIpc(async () => '[1,2]');
+    await expect(invoke('x')).rejects.toMatch(/malformed reply/);
+  });
+
+  it('rejects with "backend unavailable" without the native handler', async () => {
+    await expect(invoke('validate_project', { path: '/p' })).rejects.toBe('backend unavailable');
+    window.webkit = { messageHandlers: {} };
+    await expect(invoke('x')).rejects.toBe('backend unavailable');
+  });
+});
+
+describe('events', () => {
+  it('delivers shell-emitted events to listeners of that name until they unlisten', () => {
+    const a = vi.fn();
+    const b = vi.fn();
+    const other = vi.fn();
+    const unA = listen('docs:changed', a);
+    listen('docs:changed', b);
+    listen('recents-changed', other);
+
+    window.__tolvarineEmit?.('docs:changed', { projectRoot: '/p' });
+    unA();
+    window.__tolvarineEmit?.('docs:changed', { projectRoot: '/q' });
+    window.__tolvarineEmit?.('nobody-listens', 1);
+
+    expect(a.mock.calls).toEqual([[{ projectRoot: '/p' }]]);
+    expect(b.mock.calls).toEqual([[{ projectRoot: '/p' }], [{ projectRoot: '/q' }]]);
+    expect(other).not.toHaveBeenCalled();
+  });
+
+  it('keeps dispatching when a listener throws or unlistens during dispatch', () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const seen: string[] = [];
+    const unFirst = listen('e', () => {
+      seen.push('first');
+      unFirst();
+    });
+    listen('e', () => {
+      throw new Error('boom');
+    });
+    listen('e', () => seen.push('last'));
+    window.__tolvarineEmit?.('e', null);
+    window.__tolvarineEmit?.('e', null);
+    expect(seen).toEqual(['first', 'last', 'last']);
+  });
+});
+
+describe('assetUrl', () => {
+  it.each([
+    ['/home/me/site/.project/docs/_assets/a.png', 'tolvarine-docs://file/home/me/site/.project/docs/_assets/a.png'],
+    ['/home/me/my site/#1 ?x=é%.png', 'tolvarine-docs://file/home/me/my%20site/%231%20%3Fx%3D%C3%A9%25.png'],
+  ])('%s', (path, url) => {
+    expect(assetUrl(path)).toBe(url);
+  });
+});

@@ -1,0 +1,53 @@
+// Records exchanged with the backend. Keys are the backend's (snake_case).
+
+export interface ProjectInfo {
+  root: string;
+  display_name: string;
+  has_docs: boolean;
+}
+
+export interface WindowInfo {
+  label: string;
+  project_path: string | null;
+  display_name: string | null;
+  was_existing: boolean;
+}
+
+export interface RecentEntry {
+  path: string;
+  display_name: string;
+  last_opened_at: string;
+  pinned: boolean;
+}
+
+export interface AppInfo {
+  name: string;
+  version: string;
+}
+
+export type ResolvedTheme = 'light' | 'dark';
+
+export type MessageKind = 'info' | 'warning' | 'error';
+export type MessageButtons = 'ok' | 'ok_cancel' | 'yes_no';
+
+export interface Rgba {
+  red: number;
+  green: number;
+  blue: number;
+  alpha: number;
+}
+
+/** An update offered by the updater facility. */
+export interface AvailableUpdate {
+  version: string;
+  currentVersion: string;
+  date?: string;
+  /** Release notes in Markdown; empty when none. */
+  body: string;
+}
+
+/** Payload of "project-window:ready". */
+export interface ProjectWindowReady {
+  label: string;
+  path: string | null;
+}

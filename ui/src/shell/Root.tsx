@@ -1,0 +1,182 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { hexToRgba } from '../lib/color';
+import {
+  cliVersion,
+  openPickerWindow,
+  openProjectWindow,
+  openUpdaterWindow,
+  showCurrentWindow,
+  validateProject,
+} from '../lib/commands';
+import { afterTwoFrames } from '../lib/frames';
+import { FORWARDED_HANDLERS, wireMenu, type MenuHandlers, type WorkspaceHandlers } from '../lib/menu';
+import {
+  DARK_BACKGROUND,
+  HELP_URL,
+  ISSUES_URL,
+  LIGHT_BACKGROUND,
+  MIN_CLI_VERSION,
+  WEBSITE_URL,
+} from '../lib/settings';
+import {
+  closeWindow,
+  openExternal,
+  openFolderDialog,
+  setWindowBackground,
+  setWindowTheme,
+  setWindowTitle,
+} from '../lib/shell';
+import { themeStore, useTheme } from '../lib/theme';
+import type { ProjectInfo } from '../lib/types';
+import { startUpdateChecks } from '../lib/updates';
+import { isOlderVersion } from '../lib/version';
+import { windowTitle } from '../lib/windowTitle';
+import { Workspace } from '../workspace/Workspace';
+import { CliNotice } from './CliNotice';
+import { Picker } from './Picker';
+import { Updater } from './Updater';
+
+const ignore = () => {};
+
+/** Routes the window by its address: updater view, project workspace or picker. */
+export function Root() {
+  const params = new URLSearchParams(window.location.search);
+  if (params.get('route') === 'updater') return <Updater />;
+  return <MainRoot path={params.get('path')} />;
+}
+
+function MainRoot({ path }: { path: string | null }) {
+  const [project, setProject] = useState<ProjectInfo | null>(null);
+  // A project window stays blank (and hidden) until its folder has been validated.
+  const [validating, setValidating] = useState(path !== null);
+  const [pageTitle, setPageTitle] = useState<string | null>(null);
+  // undefined: not known yet; null: no usable CLI version.
+  const [cli, setCli] = useState<string | null | undefined>(undefined);
+  const [cliNoticeDismissed, setCliNoticeDismissed] = useState(false);
+  const shown = useRef(false);
+  const workspaceHandlers = useRef<WorkspaceHandlers>({});
+  const { resolved } = useTheme();
+
+  const projectRoot = useRef<string | undefined>(undefined);
+
+  const changeProject = useCallback((next: ProjectInfo | null) => {
+    if (projectRoot.current !== next?.root) setPageTitle(null);
+    projectRoot.current = next?.root;
+    setProject(next);
+  }, []);
+
+  const showWindow = useCallback(() => {
+    if (shown.current) return;
+    shown.current = true;
+    void showCurrentWindow().catch(ignore);
+  }, []);
+
+  const refreshCliVersion = useCallback(() => {
+    cliVersion()
+      .then((v) => setCli(typeof v === 'string' ? v : null))
+      .catch(() => setCli(null));
+  }, []);
+
+  // Start-up queries.
+  useEffect(() => {
+    let live = true;
+    if (path !== null) {
+      validateProject(path)
+        .then((info) => {
+          if (live && info?.has_docs) changeProject(info);
+        })
+        .catch(ignore)
+        .finally(() => live && setValidating(false));
+    }
+    refreshCliVersion();
+    return () => {
+      live = false;
+    };
+  }, [path, changeProject, refreshCliVersion]);
+
+  // A window without a project path shows itself once the first render has painted.
+  useEffect(() => (path === null ? afterTwoFrames(showWindow) : undefined), [path, showWindow]);
+
+  useEffect(() => {
+    void setWindowTitle(windowTitle(project, pageTitle)).catch(ignore);
+  }, [project, pageTitle]);
+
+  useEffect(() => {
+    void setWindowBackground(hexToRgba(resolved === 'dark' ? DARK_BACKGROUND : LIGHT_BACKGROUND)).catch(ignore);
+    void setWindowTheme(resolved).catch(ignore);
+  }, [resolved]);
+
+  useEffect(() => startUpdateChecks(), []);
+
+  const leaveProject = useCallback(async () => {
+    try {
+      await openPickerWindow();
+    } catch {
+      changeProject(null);
+      return;
+    }
+    if (path === null) {
+      changeProject(null);
+      return;
+    }
+    await closeWindow().catch(() => changeProject(null));
+  }, [path, changeProject]);
+
+  // Read at event time so handlers always see the current state.
+  const rootHandlers = useRef<MenuHandlers>({});
+  rootHandlers.current = {
+    onOpenFolder: () => {
+      void (async () => {
+        const chosen = await openFolderDialog();
+        if (!chosen) return;
+        const info = await validateProject(chosen);
+        if (info?.has_docs) changeProject(info);
+      })().catch(ignore);
+    },
+    onOpenFolderNewWindow: () => {
+      void (async () => {
+        const chosen = await openFolderDialog();
+        if (chosen) await openProjectWindow(chosen);
+      })().catch(ignore);
+    },
+    onToggleTheme: () => themeStore.toggle(),
+    onHelp: () => void openExternal(HELP_URL).catch(ignore),
+    onVisitWebsite: () => void openExternal(WEBSITE_URL).catch(ignore),
+    onReportIssue: () => void openExternal(ISSUES_URL).catch(ignore),
+    onCheckUpdates: () => void openUpdaterWindow().catch(ignore),
+  };
+
+  useEffect(
+    () =>
+      wireMenu(() => {
+        const handlers: MenuHandlers = { ...rootHandlers.current };
+        for (const name of FORWARDED_HANDLERS) handlers[name] = workspaceHandlers.current[name];
+        return handlers;
+      }),
+    [],
+  );
+
+  const dismissCliNotice = useCallback(() => setCliNoticeDismissed(true), []);
+  const showCliNotice =
+    typeof cli === 'string' && isOlderVersion(cli, MIN_CLI_VERSION) && !cliNoticeDismissed;
+
+  return (
+    <>
+      {validating ? null : project ? (
+        <Workspace
+          key={project.root}
+          project={project}
+          onLeave={() => void leaveProject()}
+          onPageTitle={setPageTitle}
+          handlers={workspaceHandlers.current}
+          onFirstPaint={showWindow}
+        />
+      ) : (
+        <Picker />
+      )}
+      {showCliNotice && (
+        <CliNotice current={cli} required={MIN_CLI_VERSION} onDismiss={dismissCliNotice} />
+      )}
+    </>
+  );
+}

@@ -1,0 +1,17 @@
+import { defineConfig } from 'vitest/config';
+import react from '@vitejs/plugin-react';
+import tailwindcss from '@tailwindcss/vite';
+
+export default defineConfig({
+  // The shell serves the build from its own scheme, so asset URLs must be relative.
+  base: './',
+  plugins: [react(), tailwindcss()],
+  server: { port: 5173, strictPort: true },
+  build: { outDir: 'dist', assetsInlineLimit: 0 },
+  test: {
+    environment: 'happy-dom',
+    include: ['src/**/*.test.{ts,tsx}'],
+    restoreMocks: true,
+    unstubGlobals: true,
+  },
+});
