@@ -1,0 +1,92 @@
+#pragma once
+// Running git for a project and turning its failures into the records the UI
+// reacts to.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace docs {
+
+enum class GitErrorKind {
+    Diverged,
+    WorkingTreeDirty,  // files, message
+    MergeConflict,     // files
+    PushRejected,
+    NoUpstream,
+    Network,  // message
+    Other,    // message
+};
+
+struct GitError {
+    GitErrorKind kind = GitErrorKind::Other;
+    std::vector<std::string> files;  // only for WorkingTreeDirty and MergeConflict
+    std::string message;             // only for WorkingTreeDirty, Network and Other
+
+    static GitError other(std::string message) { return {GitErrorKind::Other, {}, std::move(message)}; }
+};
+
+// Result of the classified runner: the standard output, or a classified failure.
+struct GitRun {
+    bool ok = false;
+    std::string out;
+    GitError error;
+};
+
+// Result of the plain runner: the standard output, or a message text.
+struct PlainRun {
+    bool ok = false;
+    std::string out;
+    std::string error;
+};
+
+// A finished git process; `spawn_errno` is set when git could not be started.
+struct GitExit {
+    int spawn_errno = 0;
+    bool success = false;  // exited with status 0
+    std::string out;
+    std::string err;
+};
+
+// Starts `git -C root <args>` with an empty standard input, captured output and
+// no terminal prompts, and waits for it.
+GitExit exec_git(const std::string& root, const std::vector<std::string>& args);
+
+GitRun run_git(const std::string& root, const std::vector<std::string>& args);
+PlainRun run_git_plain(const std::string& root, const std::vector<std::string>& args);
+
+GitError classify_git_error(const std::vector<std::string>& args, std::string_view stderr_text);
+
+// Compact JSON text, `kind` first.
+std::string serialize_git_error(const GitError& error);
+
+// Unmerged paths from `git status --porcelain -z`, relative to the project folder,
+// in git's order; empty when git fails.
+std::vector<std::string> conflicting_files(const std::string& root);
+std::vector<std::string> conflicting_files(const std::string& root, const std::string& prefix);
+
+// The first line that is not blank, trimmed; `fallback` when there is none.
+std::string first_line_summary(std::string_view text, std::string_view fallback);
+
+// --- helpers shared by the git commands ---
+
+// Where the project folder sits inside its working tree, as git's `--show-prefix`
+// gives it: "" at the top level, else "sub/dir/".
+std::string project_prefix(const std::string& root);
+
+// A path git printed relative to the top level, re-expressed relative to the
+// project folder whose prefix is `prefix` ("../x" for a file beside it).
+std::string project_relative(std::string_view top_path, std::string_view prefix);
+
+// Reads a path token as git prints it: either plain, or a C-style quoted string.
+// Plain tokens end at " -> " or at the end of the text. Advances `pos`.
+std::string read_git_path(std::string_view text, size_t& pos);
+
+// The two-letter porcelain codes of an unmerged path.
+bool is_conflict_code(std::string_view code);
+
+std::string_view trim_ws(std::string_view s);
+
+// Substring tests on text lower-cased the Unicode way, for ASCII needles.
+std::string lower_for_match(std::string_view text);
+
+}  // namespace docs
