@@ -7,7 +7,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config git ca-certificates
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
-  libbrotli-dev nlohmann-json3-dev libarchive-dev libsodium-dev
+  libbrotli-dev nlohmann-json3-dev libarchive-dev libsodium-dev libxml2-dev
   libgtest-dev googletest
   xvfb xauth dbus dbus-x11 webkit2gtk-driver imagemagick
   fonts-dejavu-core libgl1-mesa-dri xdg-utils desktop-file-utils
