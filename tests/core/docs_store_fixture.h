@@ -1,0 +1,111 @@
+#pragma once
+// A temporary project with .project/docs, and helpers to look at the tree on disk.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/events.h"
+#include "temp_tree.h"
+
+namespace docs::test {
+
+// Runs `f` and returns the CommandError text it throws ("" when it does not throw).
+template <typename F>
+std::string error_text(F&& f) {
+    try {
+        f();
+    } catch (const CommandError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+inline constexpr const char* kENOENT = "No such file or directory (os error 2)";
+
+// Project folder "proj" with its docs root; no git needed by the file commands.
+class DocsProject {
+public:
+    DocsProject() { t.mkdir("proj/.project/docs"); }
+
+    std::string root() const { return (t / "proj").string(); }
+    std::filesystem::path docs() const { return t / "proj/.project/docs"; }
+    std::filesystem::path page(const std::string& rel, const std::string& text = "") const {
+        return t.write("proj/.project/docs/" + rel, text);
+    }
+    std::filesystem::path folder(const std::string& rel) const { return t.mkdir("proj/.project/docs/" + rel); }
+    std::string text(const std::string& rel) const { return read_file(docs() / rel); }
+    bool exists(const std::string& rel) const {
+        struct stat st;
+        return ::lstat((docs() / rel).c_str(), &st) == 0;
+    }
+
+    // Every path below the docs root ("dir/" for folders), sorted.
+    std::set<std::string> tree() const {
+        std::set<std::string> out;
+        for (auto it = std::filesystem::recursive_directory_iterator(docs()); it != std::filesystem::end(it); ++it) {
+            std::string rel = it->path().lexically_relative(docs()).string();
+            out.insert(it->is_directory() && !it->is_symlink() ? rel + "/" : rel);
+        }
+        return out;
+    }
+
+    // Rel path -> text of every page, to show that nothing was lost or swapped.
+    std::map<std::string, std::string> contents() const {
+        std::map<std::string, std::string> out;
+        for (const auto& rel : tree())
+            if (rel.back() != '/') out[rel] = text(rel);
+        return out;
+    }
+
+    TempTree t;
+};
+
+// Records events; tests wait for them with a deadline.
+class RecordingEmitter : public Emitter {
+public:
+    void emit(const std::string& event, const Json& payload, const std::optional<std::string>& target) override {
+        std::lock_guard lock(mu_);
+        events_.push_back({event, payload, target});
+        cv_.notify_all();
+    }
+
+    struct Event {
+        std::string name;
+        Json payload;
+        std::optional<std::string> target;
+    };
+
+    std::vector<Event> events() const {
+        std::lock_guard lock(mu_);
+        return events_;
+    }
+    size_t count() const {
+        std::lock_guard lock(mu_);
+        return events_.size();
+    }
+    void clear() {
+        std::lock_guard lock(mu_);
+        events_.clear();
+    }
+    // True once at least `n` events have arrived.
+    bool wait_for(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+        std::unique_lock lock(mu_);
+        return cv_.wait_for(lock, timeout, [&] { return events_.size() >= n; });
+    }
+
+private:
+    mutable std::mutex mu_;
+    std::condition_variable cv_;
+    std::vector<Event> events_;
+};
+
+}  // namespace docs::test
