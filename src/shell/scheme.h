@@ -1,0 +1,14 @@
+#pragma once
+// The application's URL scheme: tolvarine-docs://app/<path> serves the embedded UI,
+// tolvarine-docs://file/<absolute path> serves a local file inside an allowed docs root.
+#include <webkit2/webkit2.h>
+
+namespace shell {
+
+struct App;
+
+inline constexpr const char* kScheme = "tolvarine-docs";
+
+void register_scheme(App& app, WebKitWebContext* context);
+
+}  // namespace shell
