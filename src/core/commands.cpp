@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "cli.h"
 #include "fs_commands.h"
 #include "git_commands.h"
 #include "project.h"
@@ -12,6 +13,7 @@ void register_core_commands(Dispatcher& d, CoreServices& s) {
     register_docs_store_commands(d, s);
     register_recent_commands(d, s);
     register_git_commands(d);
+    register_cli_commands(d, s);
 }
 
 }  // namespace docs
