@@ -1,8 +1,12 @@
 #pragma once
 // Throw-away repositories for the git command tests: a bare "cloud" repository
 // and clones of it, driven through a real dispatcher with the real git.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -70,6 +74,33 @@ protected:
         spec.args.insert(spec.args.end(), args.begin(), args.end());
         ProcessResult r = run_process(spec);
         return r.exited && r.code == 0;
+    }
+
+    // Feeds a fast-import stream to git in `repo` (commits in bulk, with fixed dates).
+    void fast_import(const std::string& repo, const std::string& stream) {
+        const std::string file = (tmp_ / "import.stream").string();
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << stream;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 0, file.c_str(), O_RDONLY, 0);
+        std::vector<std::string> argv_s{"git", "-C", repo, "fast-import", "--quiet"};
+        std::vector<char*> argv;
+        for (auto& a : argv_s) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid;
+        ASSERT_EQ(posix_spawnp(&pid, "git", &fa, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&fa);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "fast-import failed";
+    }
+
+    // One fast-import commit on refs/heads/main that sets `path` to `content`.
+    static std::string import_commit(const std::string& author, long when, const std::string& message,
+                                     const std::string& path, const std::string& content) {
+        return "commit refs/heads/main\ncommitter " + author + " <a@example.com> " + std::to_string(when) +
+               " +0200\ndata " + std::to_string(message.size()) + "\n" + message + "\nM 100644 inline " + path +
+               "\ndata " + std::to_string(content.size()) + "\n" + content + "\n";
     }
 
     // A clone of the cloud with a local identity.
