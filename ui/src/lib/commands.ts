@@ -1,6 +1,15 @@
 // Typed wrappers for backend commands used by the root and the picker.
 import { invoke } from './bridge';
-import type { ProjectInfo, RecentEntry, WindowInfo } from './types';
+import type {
+  AccountStatus,
+  ChangedFile,
+  CloudRepo,
+  MergeState,
+  ProjectInfo,
+  RecentEntry,
+  SyncStatus,
+  WindowInfo,
+} from './types';
 
 export const validateProject = (path: string) =>
   invoke<ProjectInfo | null>('validate_project', { path });
@@ -20,3 +29,31 @@ export const showCurrentWindow = () => invoke<null>('show_current_window');
 
 /** The installed vendor CLI's version, or null when it is missing or unreadable. */
 export const cliVersion = () => invoke<string | null>('cli_version');
+
+export const listRecent = () => invoke<RecentEntry[]>('list_recent');
+
+export const removeRecent = (path: string) => invoke<RecentEntry[]>('remove_recent', { path });
+
+export const setPinned = (path: string, pinned: boolean) =>
+  invoke<RecentEntry[]>('set_pinned', { path, pinned });
+
+export const gitSyncStatus = (projectRoot: string, fetch = false) =>
+  invoke<SyncStatus>('git_sync_status', { projectRoot, fetch });
+
+export const gitStatus = (projectRoot: string) => invoke<ChangedFile[]>('git_status', { projectRoot });
+
+export const gitMergeState = (projectRoot: string) =>
+  invoke<MergeState>('git_merge_state', { projectRoot });
+
+export const cliWhoami = () => invoke<AccountStatus>('cli_whoami');
+
+/** Returns once the browser sign-in has been started. */
+export const cliLogin = () => invoke<null>('cli_login');
+
+export const cliLogout = () => invoke<AccountStatus>('cli_logout');
+
+export const cliRepoList = () => invoke<CloudRepo[]>('cli_repo_list');
+
+/** Clones into `parentDir`; resolves with the new project folder. */
+export const cliRepoClone = (repoId: string, parentDir: string) =>
+  invoke<string>('cli_repo_clone', { repoId, parentDir });

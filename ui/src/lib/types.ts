@@ -51,3 +51,38 @@ export interface ProjectWindowReady {
   label: string;
   path: string | null;
 }
+
+/** One changed file as `git_status` lists it. */
+export interface ChangedFile {
+  rel_path: string;
+  code: string;
+}
+
+export interface SyncStatus {
+  branch: string;
+  upstream: string | null;
+  ahead: number;
+  behind: number;
+  fetched: boolean;
+  fetch_error: string | null;
+}
+
+export interface MergeState {
+  in_progress: boolean;
+  conflicting_files: string[];
+}
+
+/** The vendor CLI's view of the account (`cli_whoami`, `cli_logout`). */
+export type AccountStatus =
+  | { status: 'logged_in'; handle: string | null; email: string | null; orgs: string[] }
+  | { status: 'logged_out' }
+  | { status: 'not_installed' }
+  | { status: 'error'; message: string };
+
+/** A repository of Tolvarine Cloud (`cli_repo_list`). */
+export interface CloudRepo {
+  ravo_repo_id: string;
+  project_id: string;
+  name: string;
+  folder: string;
+}

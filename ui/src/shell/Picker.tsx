@@ -1,150 +1,242 @@
-import { useEffect, useRef, useState } from 'react';
-import { BookOpenText, FolderOpen, TriangleAlert } from 'lucide-react';
+import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { CloudDownload, FolderOpen, Pin, TriangleAlert } from 'lucide-react';
 import { listen } from '../lib/bridge';
 import {
   initDocs,
   openProjectWindow,
   pushRecent,
+  removeRecent,
+  setPinned,
   validateProject,
 } from '../lib/commands';
+import { APP_TITLE } from '../lib/settings';
 import { openFolderDialog } from '../lib/shell';
 import { Spinner } from '../lib/Spinner';
-import type { ProjectInfo, ProjectWindowReady } from '../lib/types';
-import { APP_TITLE } from '../lib/settings';
+import type { ProjectInfo, ProjectWindowReady, RecentEntry } from '../lib/types';
+import { CliInstallDialog } from './CliInstallDialog';
+import { AccountStrip } from './picker/AccountStrip';
+import { CloudDialog } from './picker/CloudDialog';
+import { InlineCode } from './picker/InlineCode';
+import { Logo } from './picker/Logo';
+import { PinnedCard } from './picker/PinnedCard';
+import { RecentRow } from './picker/RecentRow';
+import { useAccount } from './picker/useAccount';
+import { useRecents } from './picker/useRecents';
 import { ThemeToggle } from './ThemeToggle';
 
-type Notice = 'not-a-project' | { text: string };
+/** An opening indicator never outlives this, even without a ready event. */
+export const OPENING_TIMEOUT_MS = 5_000;
 
-const OPENING_TIMEOUT_MS = 5_000;
+export const NOT_A_PROJECT =
+  'Not a Tolvarine project — folder must be inside a git working tree and contain a `.project/` directory.';
 
-/** Start view: open a local project folder. */
+type Source = 'folder' | 'clone';
+
+interface InitOffer {
+  root: string;
+  displayName: string;
+  source: Source;
+}
+
+/** Start view: open a local, recent or cloud project. */
 export function Picker() {
-  const [notice, setNotice] = useState<Notice | null>(null);
-  const [initOffer, setInitOffer] = useState<ProjectInfo | null>(null);
+  const [notice, setNotice] = useState<string | null>(null);
+  const [initOffer, setInitOffer] = useState<InitOffer | null>(null);
   const [initialising, setInitialising] = useState(false);
-  const [choosing, setChoosing] = useState(false);
   const [opening, setOpening] = useState<string | null>(null);
+  const [installOpen, setInstallOpen] = useState(false);
+  const [cloudOpen, setCloudOpen] = useState(false);
   const openingTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const choosingFolder = useRef(false);
+
+  const { recents, statuses, adopt } = useRecents();
+  const { account, polling, signIn, cancelSignIn, signOut, refresh } = useAccount(setNotice);
+
+  const clearOpening = useCallback((root: string) => {
+    setOpening((current) => (current === root ? null : current));
+  }, []);
+
+  useEffect(() => () => clearTimeout(openingTimer.current), []);
 
   useEffect(
     () =>
-      listen<ProjectWindowReady>('project-window:ready', (payload) => {
-        setOpening((current) => (payload?.path && payload.path === current ? null : current));
+      listen<ProjectWindowReady | null>('project-window:ready', (payload) => {
+        if (typeof payload?.path === 'string') clearOpening(payload.path);
       }),
-    [],
+    [clearOpening],
   );
-  useEffect(() => () => clearTimeout(openingTimer.current), []);
 
-  const open = async (project: ProjectInfo) => {
-    setOpening(project.root);
-    clearTimeout(openingTimer.current);
-    openingTimer.current = setTimeout(() => setOpening(null), OPENING_TIMEOUT_MS);
-    await pushRecent({
-      path: project.root,
-      display_name: project.display_name,
-      last_opened_at: new Date().toISOString(),
-      pinned: false,
-    }).catch(() => {});
+  const open = useCallback(
+    async (project: ProjectInfo) => {
+      const { root } = project;
+      setOpening(root);
+      clearTimeout(openingTimer.current);
+      openingTimer.current = setTimeout(() => clearOpening(root), OPENING_TIMEOUT_MS);
+      await adopt(
+        pushRecent({
+          path: root,
+          display_name: project.display_name,
+          last_opened_at: new Date().toISOString(),
+          pinned: false,
+        }),
+      );
+      try {
+        const info = await openProjectWindow(root);
+        if (info.was_existing) clearOpening(root);
+      } catch (e) {
+        clearOpening(root);
+        setNotice(`Couldn't open project window: ${String(e)}`);
+      }
+    },
+    [adopt, clearOpening],
+  );
+
+  /** A folder the user chose (or cloned): open it, or offer to create its docs. */
+  const check = useCallback(
+    async (path: string, source: Source) => {
+      let project: ProjectInfo | null;
+      try {
+        project = await validateProject(path);
+      } catch (e) {
+        setNotice(String(e));
+        return;
+      }
+      if (!project) {
+        setNotice(NOT_A_PROJECT);
+      } else if (!project.has_docs) {
+        setInitOffer({ root: project.root, displayName: project.display_name, source });
+      } else {
+        await open(project);
+      }
+    },
+    [open],
+  );
+
+  const openFolder = async () => {
+    if (choosingFolder.current) return;
+    choosingFolder.current = true;
+    setNotice(null);
     try {
-      const info = await openProjectWindow(project.root);
-      if (info.was_existing) setOpening(null);
+      const path = await openFolderDialog();
+      if (path) await check(path, 'folder');
     } catch (e) {
-      setOpening(null);
-      setNotice({ text: `Couldn't open project window: ${String(e)}` });
+      setNotice(String(e));
+    } finally {
+      choosingFolder.current = false;
     }
   };
 
-  const chooseFolder = async () => {
+  const openRecent = async (entry: RecentEntry) => {
     setNotice(null);
-    setChoosing(true);
-    try {
-      const path = await openFolderDialog();
-      if (!path) return;
-      const project = await validateProject(path);
-      if (!project) {
-        setNotice('not-a-project');
-      } else if (!project.has_docs) {
-        setInitOffer(project);
-      } else {
-        setInitOffer(null);
-        await open(project);
-      }
-    } catch (e) {
-      setNotice({ text: String(e) });
-    } finally {
-      setChoosing(false);
-    }
+    // A failed check proves nothing about the folder, so it keeps the entry.
+    const stillValid = validateProject(entry.path).then(
+      (info) => info?.has_docs === true,
+      () => true,
+    );
+    await open({ root: entry.path, display_name: entry.display_name, has_docs: true });
+    if (!(await stillValid)) await adopt(removeRecent(entry.path));
   };
 
   const initialise = async () => {
-    if (!initOffer) return;
+    if (!initOffer || initialising) return;
     setInitialising(true);
     try {
       const project = await initDocs(initOffer.root);
       setInitOffer(null);
       await open(project);
     } catch (e) {
-      setNotice({ text: `Couldn't initialize docs: ${String(e)}` });
+      setNotice(`Couldn't initialize docs: ${String(e)}`);
     } finally {
       setInitialising(false);
     }
   };
 
+  const openCloud = useCallback(() => {
+    setNotice(null);
+    setCloudOpen(true);
+  }, []);
+
+  useEffect(() => listen('menu:open-cloud', openCloud), [openCloud]);
+
+  const onCloned = useCallback(
+    (path: string) => {
+      setCloudOpen(false);
+      void check(path, 'clone');
+    },
+    [check],
+  );
+
+  const loggedIn = account?.status === 'logged_in';
+  const pinned = recents.filter((r) => r.pinned);
+  const unpinned = recents.filter((r) => !r.pinned);
+
   return (
     <div className="flex h-full flex-col">
-      <header className="flex h-11 shrink-0 items-center justify-between border-b border-zinc-200 pr-2 pl-[var(--traffic-light-w)] dark:border-zinc-800">
-        <span className="text-sm font-semibold">{APP_TITLE}</span>
+      <header
+        data-drag-region
+        className="flex h-11 shrink-0 items-center justify-between border-b border-zinc-200 pr-2 pl-[var(--traffic-light-w)] select-none dark:border-zinc-800"
+      >
+        <span className="text-sm font-medium text-zinc-700 dark:text-zinc-300">{APP_TITLE}</span>
         <ThemeToggle />
       </header>
 
       <main className="flex-1 overflow-y-auto">
-        <div className="mx-auto flex max-w-3xl flex-col gap-6 px-6 py-12">
-          <div className="flex flex-col items-center gap-3 text-center">
-            <div className="flex h-14 w-14 items-center justify-center rounded-2xl bg-sky-500/10 text-sky-600 dark:text-sky-400">
-              <BookOpenText className="h-8 w-8" aria-hidden="true" />
-            </div>
+        <div className="mx-auto flex w-full max-w-3xl flex-col gap-5 px-5 py-10 sm:px-6">
+          <div className="mb-2 flex flex-col items-center gap-3 text-center">
+            <Logo />
             <h1 className="text-2xl font-semibold tracking-tight">{APP_TITLE}</h1>
             <p className="text-sm text-zinc-600 dark:text-zinc-400">
               Open a project folder to browse its <code>.project/docs/</code> tree.
             </p>
           </div>
 
-          <button
-            type="button"
-            onClick={() => void chooseFolder()}
-            disabled={choosing}
-            className="focus-ring group flex items-center gap-4 rounded-xl border border-zinc-200 bg-white p-5 text-left shadow-sm transition-colors hover:border-sky-400 hover:bg-sky-50/50 disabled:opacity-60 dark:border-zinc-800 dark:bg-zinc-900 dark:hover:border-sky-500 dark:hover:bg-sky-950/30"
-          >
-            <span className="flex h-10 w-10 shrink-0 items-center justify-center rounded-lg bg-zinc-100 text-zinc-600 group-hover:text-sky-600 dark:bg-zinc-800 dark:text-zinc-300 dark:group-hover:text-sky-400">
-              {opening ? <Spinner className="h-5 w-5" /> : <FolderOpen className="h-5 w-5" aria-hidden="true" />}
-            </span>
-            <span className="flex flex-col gap-1">
-              <span className="font-medium">Open folder…</span>
-              <span className="text-sm text-zinc-500 dark:text-zinc-400">
-                A local clone with <code>.git</code> and <code>.project/</code>.
-              </span>
-            </span>
-          </button>
+          <AccountStrip
+            account={account}
+            polling={polling}
+            onSignIn={() => void signIn()}
+            onCancelSignIn={cancelSignIn}
+            onSignOut={() => void signOut()}
+            onInstall={() => setInstallOpen(true)}
+          />
+
+          <div className="grid gap-3 sm:grid-cols-2">
+            <BigButton
+              icon={<FolderOpen className="h-5 w-5" aria-hidden="true" />}
+              title="Open folder…"
+              onClick={() => void openFolder()}
+            >
+              A local clone with <code>.git</code> and <code>.project/</code>.
+            </BigButton>
+            <BigButton
+              icon={<CloudDownload className="h-5 w-5" aria-hidden="true" />}
+              title="Open from cloud…"
+              tooltip={loggedIn ? 'Browse projects from Tolvarine Cloud' : 'Sign in to browse cloud projects'}
+              disabled={!loggedIn}
+              onClick={openCloud}
+            >
+              Clone a project from Tolvarine Cloud.
+            </BigButton>
+          </div>
 
           {initOffer && (
             <section
               aria-label="Initialize docs"
-              className="rounded-xl border border-sky-200 bg-sky-50 p-4 text-sm dark:border-sky-900 dark:bg-sky-950/40"
+              className="rounded-xl border border-sky-200 bg-sky-50 p-4 text-sm dark:border-sky-900/70 dark:bg-sky-950/30"
             >
-              <p>
-                Opened <span className="font-mono">{initOffer.display_name}</span>, but there's no
-                docs yet.
+              <p className="font-medium">
+                {initOffer.source === 'clone' ? 'Cloned' : 'Opened'}{' '}
+                <span className="font-mono">{initOffer.displayName}</span>, but there's no docs yet.
               </p>
               <p className="mt-1 text-zinc-600 dark:text-zinc-400">
-                We can create <code>.project/docs/</code> with an empty <code>index.md</code> so
-                you can start writing right away.
+                We can create <code>.project/docs/</code> with an empty <code>index.md</code> so you
+                can start writing right away.
               </p>
-              <div className="mt-3 flex gap-2">
+              <div className="mt-3 flex flex-wrap gap-2">
                 <button
                   type="button"
                   onClick={() => void initialise()}
                   disabled={initialising}
-                  className="focus-ring inline-flex items-center gap-2 rounded-md bg-sky-600 px-3 py-1.5 font-medium text-white hover:bg-sky-500 disabled:opacity-60"
+                  className="focus-ring inline-flex items-center gap-2 rounded-md bg-sky-600 px-3 py-1.5 font-medium text-white transition-colors hover:bg-sky-500 disabled:opacity-60 dark:bg-sky-500 dark:text-zinc-950 dark:hover:bg-sky-400"
                 >
                   {initialising && <Spinner />}
                   Initialize docs
@@ -153,7 +245,7 @@ export function Picker() {
                   type="button"
                   onClick={() => setInitOffer(null)}
                   disabled={initialising}
-                  className="focus-ring rounded-md px-3 py-1.5 font-medium text-zinc-700 hover:bg-zinc-200/70 disabled:opacity-60 dark:text-zinc-300 dark:hover:bg-zinc-800"
+                  className="focus-ring rounded-md px-3 py-1.5 font-medium text-zinc-700 transition-colors hover:bg-sky-100 disabled:opacity-60 dark:text-zinc-300 dark:hover:bg-sky-900/40"
                 >
                   Not now
                 </button>
@@ -164,21 +256,112 @@ export function Picker() {
           {notice && (
             <div
               role="alert"
-              className="flex items-start gap-2 rounded-lg border border-amber-300 bg-amber-50 px-3 py-2 text-sm text-amber-900 dark:border-amber-800 dark:bg-amber-950/40 dark:text-amber-200"
+              className="flex items-start gap-2 rounded-lg border border-amber-300 bg-amber-50 px-3 py-2 text-sm text-amber-900 dark:border-amber-800/70 dark:bg-amber-950/40 dark:text-amber-200"
             >
               <TriangleAlert className="mt-0.5 h-4 w-4 shrink-0" aria-hidden="true" />
-              {notice === 'not-a-project' ? (
-                <span>
-                  Not a Tolvarine project — folder must be inside a git working tree and contain a{' '}
-                  <code>.project/</code> directory.
-                </span>
-              ) : (
-                <span className="break-words">{notice.text}</span>
-              )}
+              <InlineCode text={notice} />
             </div>
+          )}
+
+          {pinned.length > 0 && (
+            <section aria-labelledby="picker-pinned" className="flex flex-col gap-2">
+              <SectionHeading id="picker-pinned">
+                <Pin className="h-3.5 w-3.5" aria-hidden="true" />
+                Pinned
+              </SectionHeading>
+              <ul className="grid gap-3 sm:grid-cols-2 lg:grid-cols-3">
+                {pinned.map((entry) => (
+                  <PinnedCard
+                    key={entry.path}
+                    entry={entry}
+                    status={statuses.get(entry.path)}
+                    opening={opening === entry.path}
+                    onOpen={() => void openRecent(entry)}
+                    onUnpin={() => void adopt(setPinned(entry.path, !entry.pinned))}
+                  />
+                ))}
+              </ul>
+            </section>
+          )}
+
+          {unpinned.length > 0 && (
+            <section aria-labelledby="picker-recent" className="flex flex-col gap-2">
+              <SectionHeading id="picker-recent">Recent</SectionHeading>
+              <ul className="-mx-3 flex flex-col">
+                {unpinned.map((entry) => (
+                  <RecentRow
+                    key={entry.path}
+                    entry={entry}
+                    status={statuses.get(entry.path)}
+                    opening={opening === entry.path}
+                    onOpen={() => void openRecent(entry)}
+                    onPin={() => void adopt(setPinned(entry.path, !entry.pinned))}
+                    onRemove={() => void adopt(removeRecent(entry.path))}
+                  />
+                ))}
+              </ul>
+            </section>
           )}
         </div>
       </main>
+
+      <CliInstallDialog
+        open={installOpen}
+        onClose={() => setInstallOpen(false)}
+        onInstalled={refresh}
+      />
+      {cloudOpen && (
+        <CloudDialog
+          notice={notice}
+          onClose={() => setCloudOpen(false)}
+          onLoadFailed={(error) => {
+            setNotice(`Couldn't load cloud projects: ${error}`);
+            setCloudOpen(false);
+          }}
+          onCloned={onCloned}
+          onCloneFailed={(error) => setNotice(`Clone failed: ${error}`)}
+        />
+      )}
     </div>
+  );
+}
+
+function SectionHeading({ id, children }: { id: string; children: ReactNode }) {
+  return (
+    <h2
+      id={id}
+      className="flex items-center gap-1.5 text-xs font-semibold tracking-wide text-zinc-500 uppercase dark:text-zinc-400"
+    >
+      {children}
+    </h2>
+  );
+}
+
+interface BigButtonProps {
+  icon: ReactNode;
+  title: string;
+  tooltip?: string;
+  disabled?: boolean;
+  onClick: () => void;
+  children: ReactNode;
+}
+
+function BigButton({ icon, title, tooltip, disabled, onClick, children }: BigButtonProps) {
+  return (
+    <button
+      type="button"
+      title={tooltip}
+      disabled={disabled}
+      onClick={onClick}
+      className="focus-ring group flex items-center gap-4 rounded-xl border border-zinc-200 bg-white p-4 text-left shadow-sm transition-colors enabled:hover:border-sky-400 enabled:hover:bg-sky-50/60 disabled:cursor-not-allowed disabled:opacity-55 dark:border-zinc-800 dark:bg-zinc-900 dark:enabled:hover:border-sky-500/70 dark:enabled:hover:bg-sky-950/30"
+    >
+      <span className="flex h-10 w-10 shrink-0 items-center justify-center rounded-lg bg-sky-500/10 text-sky-600 transition-colors group-enabled:group-hover:bg-sky-500/15 dark:text-sky-400">
+        {icon}
+      </span>
+      <span className="flex min-w-0 flex-col gap-0.5">
+        <span className="font-medium">{title}</span>
+        <span className="text-sm text-zinc-500 dark:text-zinc-400">{children}</span>
+      </span>
+    </button>
   );
 }

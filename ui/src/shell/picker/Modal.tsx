@@ -1,0 +1,90 @@
+import { useEffect, useRef, type ReactNode, type RefObject } from 'react';
+
+const FOCUSABLE =
+  'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
+
+interface Props {
+  /** Id of the element that names the dialog. */
+  labelledBy: string;
+  onClose: () => void;
+  /** False while work runs that the dialog must not be closed over. */
+  closable?: boolean;
+  /** Focused on open; otherwise the first focusable element. */
+  initialFocus?: RefObject<HTMLElement | null>;
+  /** Width and layout of the panel. */
+  panelClassName?: string;
+  children: ReactNode;
+}
+
+/**
+ * Modal panel over a dimmed backdrop. Keeps Tab inside the panel, closes on
+ * Escape and on a press outside the panel (when closable) and hands focus
+ * back to where it was when it goes away.
+ */
+export function Modal({
+  labelledBy,
+  onClose,
+  closable = true,
+  initialFocus,
+  panelClassName = 'max-w-lg',
+  children,
+}: Props) {
+  const panel = useRef<HTMLDivElement>(null);
+  // Read at event time so the listener never needs re-registering.
+  const latest = useRef({ onClose, closable });
+  latest.current = { onClose, closable };
+
+  useEffect(() => {
+    const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const first = initialFocus?.current ?? panel.current?.querySelector<HTMLElement>(FOCUSABLE);
+    (first ?? panel.current)?.focus();
+
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === 'Escape') {
+        e.preventDefault();
+        if (latest.current.closable) latest.current.onClose();
+        return;
+      }
+      if (e.key !== 'Tab' || !panel.current) return;
+      const items = [...panel.current.querySelectorAll<HTMLElement>(FOCUSABLE)];
+      const active = document.activeElement;
+      const inside = active instanceof Node && panel.current.contains(active);
+      if (items.length === 0) {
+        e.preventDefault();
+        panel.current.focus();
+      } else if (e.shiftKey && (!inside || active === items[0] || active === panel.current)) {
+        e.preventDefault();
+        items[items.length - 1]?.focus();
+      } else if (!e.shiftKey && (!inside || active === items[items.length - 1])) {
+        e.preventDefault();
+        items[0]?.focus();
+      }
+    };
+    document.addEventListener('keydown', onKey);
+    return () => {
+      document.removeEventListener('keydown', onKey);
+      if (previous?.isConnected) previous.focus();
+    };
+    // Mount-only: focus moves in once and back once.
+  }, []);
+
+  return (
+    <div
+      className="fixed inset-0 z-40 flex items-center justify-center bg-zinc-950/40 p-4 backdrop-blur-sm"
+      onMouseDown={(e) => {
+        if (e.target === e.currentTarget && latest.current.closable) latest.current.onClose();
+      }}
+    >
+      <div
+        ref={panel}
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={labelledBy}
+        tabIndex={-1}
+        className={`flex max-h-[calc(100vh-2rem)] w-full flex-col overflow-hidden rounded-xl border border-zinc-200 bg-white text-zinc-900 shadow-2xl outline-none dark:border-zinc-800 dark:bg-zinc-900 dark:text-zinc-100 ${panelClassName}`}
+      >
+        {children}
+      </div>
+    </div>
+  );
+}
