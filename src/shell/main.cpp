@@ -108,6 +108,17 @@ int on_command_line(GApplication*, GApplicationCommandLine* cl, gpointer data) {
     return 0;
 }
 
+// D-Bus activation (a clicked notification, the desktop's launcher) brings a window forward.
+void on_activate(GApplication*, gpointer data) {
+    auto* app = static_cast<App*>(data);
+    auto labels = app->windows.labels();
+    try {
+        if (labels.empty()) app->windows.open_picker();
+        else app->windows.present(app->windows.focused_label().value_or(labels.front()));
+    } catch (const std::exception&) {
+    }
+}
+
 void on_shutdown(GApplication*, gpointer data) { static_cast<App*>(data)->windows.save_state(); }
 
 }  // namespace
@@ -130,6 +141,7 @@ int main(int argc, char** argv) {
                                   G_APPLICATION_HANDLES_COMMAND_LINE);
     g_signal_connect(app.gtk, "startup", G_CALLBACK(shell::on_startup), &app);
     g_signal_connect(app.gtk, "command-line", G_CALLBACK(shell::on_command_line), &app);
+    g_signal_connect(app.gtk, "activate", G_CALLBACK(shell::on_activate), &app);
     g_signal_connect(app.gtk, "shutdown", G_CALLBACK(shell::on_shutdown), &app);
     int status = g_application_run(G_APPLICATION(app.gtk), argc, argv);
     app.dispatcher.reset();  // waits for running background work

@@ -153,6 +153,8 @@ void register_shell_commands(App& app, docs::Dispatcher& d) {
             title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Open", "_Cancel");
         gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
         gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), FALSE);
+        // Start in the home folder: the default "Recent" view cannot select a folder.
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), g_get_home_dir());
         auto* p = new Pending{shell::defer_reply()};
         g_signal_connect_data(dialog, "response", G_CALLBACK(on_folder_response), p, free_pending, GConnectFlags(0));
         gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));

@@ -259,6 +259,13 @@ void Windows::present_existing(Entry& e) {
     gtk_window_present(e.window);
 }
 
+bool Windows::present(const std::string& label) {
+    Entry* e = find(label);
+    if (!e) return false;
+    present_existing(*e);
+    return true;
+}
+
 namespace {
 
 struct FallbackShow {

@@ -32,6 +32,9 @@ public:
     // A window for an automation client's new browsing context (already automation-controlled).
     WebKitWebView* open_for_automation();
 
+    // Shows, unminimises and focuses a window; false when there is none with that label.
+    bool present(const std::string& label);
+
     GtkWindow* window(const std::string& label) const;
     WebKitWebView* view(const std::string& label) const;
     // Runs a script in the window's page once it has loaded, if it shows the embedded UI.
