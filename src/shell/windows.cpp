@@ -58,7 +58,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
         webkit_policy_decision_use(decision);
         return TRUE;
     }
-    if (opens_outside(uri)) {
+    // Only what the user asked for goes to the browser, not every embedded frame that loads.
+    bool asked = webkit_navigation_action_is_user_gesture(action) ||
+                 webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    if (asked && opens_outside(uri)) {
         GError* err = nullptr;
         if (!g_app_info_launch_default_for_uri(uri, nullptr, &err)) {
             g_warning("open %s: %s", uri, err->message);
