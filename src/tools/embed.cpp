@@ -25,10 +25,12 @@ std::string read_file(const fs::path& p) {
 }
 
 std::string compress(const std::string& raw) {
+    // The best quality costs about a second per megabyte; big lazy chunks get a faster one.
+    const int quality = raw.size() > (1u << 20) ? 9 : BROTLI_MAX_QUALITY;
     size_t out_size = BrotliEncoderMaxCompressedSize(raw.size());
     if (out_size == 0) out_size = raw.size() + 1024;
     std::string out(out_size, '\0');
-    if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, raw.size(),
+    if (!BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, raw.size(),
                                reinterpret_cast<const uint8_t*>(raw.data()), &out_size,
                                reinterpret_cast<uint8_t*>(out.data())))
         throw std::runtime_error("brotli compression failed");
