@@ -1,4 +1,4 @@
-import { ArrowDown, ArrowUp, Check, Dot, GitBranch, TriangleAlert } from 'lucide-react';
+import { ArrowDown, ArrowUp, Check, Circle, GitBranch, TriangleAlert } from 'lucide-react';
 import { statusLine, type ProjectStatus, type StatusItem } from './rules';
 
 const LINE = 'flex h-5 min-w-0 items-center gap-2 text-xs';
@@ -20,14 +20,17 @@ function Item({ item }: { item: StatusItem }) {
         </span>
       );
     default: {
-      const Icon = item.kind === 'behind' ? ArrowDown : item.kind === 'ahead' ? ArrowUp : Dot;
+      const Icon = item.kind === 'behind' ? ArrowDown : item.kind === 'ahead' ? ArrowUp : Circle;
       const tone =
         item.kind === 'changes'
           ? 'text-amber-600 dark:text-amber-400'
           : 'text-sky-700 dark:text-sky-400';
       return (
         <span title={item.tooltip} className={`inline-flex items-center tabular-nums ${tone}`}>
-          <Icon className={item.kind === 'changes' ? 'h-4 w-4 -mx-1' : ICON} aria-hidden="true" />
+          <Icon
+            className={item.kind === 'changes' ? 'mr-1 h-2 w-2 fill-current' : ICON}
+            aria-hidden="true"
+          />
           <span className="sr-only">{item.tooltip}</span>
           <span aria-hidden="true">{item.count}</span>
         </span>
@@ -42,7 +45,7 @@ export function StatusLine({ status }: { status: ProjectStatus | undefined }) {
   if (line.kind === 'pending') return <div className={LINE} aria-hidden="true" />;
   if (line.kind === 'unavailable') {
     return (
-      <div className={`${LINE} text-amber-700 dark:text-amber-400`}>
+      <div title={line.text} className={`${LINE} text-amber-700 dark:text-amber-400`}>
         <TriangleAlert className={ICON} aria-hidden="true" />
         <span className="truncate">{line.text}</span>
       </div>
