@@ -7,23 +7,23 @@ namespace {
 
 class GitLayoutTest : public GitFixture {
 protected:
-    // A repository whose top level has its own docs and whose "site" folder is the project.
+    // A repository whose top level has its own docs and whose "web site" folder is the project.
     std::string seeded_with_site(const std::string& name) {
         std::string dir = clone(name);
         write(dir, ".project/docs/index.md", "# Top\n");
-        write(dir, "site/.project/docs/index.md", "# Site\n");
+        write(dir, "web site/.project/docs/index.md", "# Site\n");
         write(dir, "README.md", "readme\n");
         commit_all(dir, "initial");
         git(dir, {"push", "-q", "-u", "origin", "main"});
         return dir;
     }
-    static std::string site(const std::string& repo) { return repo + "/site"; }
+    static std::string site(const std::string& repo) { return repo + "/web site"; }
 };
 
 TEST_F(GitLayoutTest, SubFolderStatusAndCountsSeeOnlyItsOwnDocs) {
     std::string repo = seeded_with_site("alice");
-    write(repo, "site/.project/docs/index.md", "# Site changed\n");
-    write(repo, "site/.project/docs/été plan.md", "new\n");
+    write(repo, "web site/.project/docs/index.md", "# Site changed\n");
+    write(repo, "web site/.project/docs/été plan.md", "new\n");
     write(repo, ".project/docs/index.md", "# Top changed\n");
 
     Json status = ok("git_status", root(site(repo)));
@@ -46,7 +46,7 @@ TEST_F(GitLayoutTest, SubFolderConflictsAreReportedRelativeToTheProject) {
     std::string alice = seeded_with_site("alice");
     std::string bob = clone("bob");
     for (const auto& [who, repo] : {std::pair{"alice", alice}, std::pair{"bob", bob}}) {
-        write(repo, "site/.project/docs/index.md", std::string("# ") + who + "\n");
+        write(repo, "web site/.project/docs/index.md", std::string("# ") + who + "\n");
         write(repo, "README.md", std::string(who) + "\n");
         commit_all(repo, who);
     }
@@ -61,7 +61,7 @@ TEST_F(GitLayoutTest, SubFolderConflictsAreReportedRelativeToTheProject) {
 TEST_F(GitLayoutTest, SubFolderLocalChangesCheckNamesFilesFromTheProject) {
     std::string repo = seeded_with_site("alice");
     write(repo, "notes.txt", "scratch\n");
-    write(repo, "site/.project/docs/draft.md", "draft\n");
+    write(repo, "web site/.project/docs/draft.md", "draft\n");
     EXPECT_EQ(git_error("git_pull", root(site(repo))).dump(),
               R"({"kind":"working_tree_dirty","files":["../notes.txt",".project/docs/draft.md"],)"
               R"("message":"Local changes would be overwritten by merge"})");
