@@ -13,8 +13,8 @@
 
 #include "commands.h"
 #include "errors.h"
+#include "node_install.h"
 #include "paths.h"
-#include "recent.h"
 
 extern char** environ;
 
@@ -276,49 +276,7 @@ Json cli_repo_clone(const std::string& repo_id, const std::string& parent_dir) {
     return path_text(expected);
 }
 
-// --- npm ---
-
-Json cli_npm_status() {
-    ProcessResult r;
-    try {
-        r = run_process(npm_command({"--version"}));
-    } catch (const SpawnError& e) {
-        if (e.errnum == ENOENT) return status_only("not_installed");
-        return status_error("npm spawn failed: " + os_error(e.errnum));
-    }
-    if (!r.exited || r.code != 0) return status_error(std::string(trim(r.err)));
-    Json j = status_only("available");
-    j["version"] = std::string(trim(r.out));
-    return j;
-}
-
 }  // namespace
-
-std::optional<fs::path> cli_prefix() {
-    auto home = home_dir();
-    if (!home) return std::nullopt;
-    return *home / ".tolvarine" / "cli";
-}
-
-std::optional<fs::path> node_root() {
-    auto home = home_dir();
-    if (!home) return std::nullopt;
-    return *home / ".tolvarine" / "node";
-}
-
-std::optional<fs::path> node_bin_dir() {
-    auto root = node_root();
-    if (!root) return std::nullopt;
-    fs::path bin = *root / (std::string("node-") + kNodeVersion + "-" + kNodePlatform) / "bin";
-    if (!is_dir_followed(bin)) return std::nullopt;
-    return bin;
-}
-
-std::optional<fs::path> private_npm() {
-    auto bin = node_bin_dir();
-    if (!bin || !is_file_followed(*bin / "npm")) return std::nullopt;
-    return *bin / "npm";
-}
 
 std::string cli_executable() {
     if (auto prefix = cli_prefix()) {
@@ -326,24 +284,6 @@ std::string cli_executable() {
         if (is_file_followed(exe)) return exe.string();
     }
     return "tolvarine";
-}
-
-ProcessSpec npm_command(std::vector<std::string> args) {
-    ProcessSpec spec;
-    spec.args = std::move(args);
-    auto npm = private_npm();
-    if (!npm) {
-        spec.program = "npm";
-        return spec;
-    }
-    spec.program = npm->string();
-    const std::string bin = npm->parent_path().string();
-    // A folder with ":" in its name cannot be a PATH entry.
-    if (bin.find(':') == std::string::npos) {
-        const char* path = std::getenv("PATH");
-        spec.env["PATH"] = path ? bin + ":" + path : bin;
-    }
-    return spec;
 }
 
 std::optional<std::string> parse_version_word(std::string_view text) {
@@ -438,7 +378,6 @@ void register_cli_commands(Dispatcher& d, CoreServices&) {
     add("cli_repo_list", {}, [](const Args&, const CallContext&) { return cli_repo_list(); });
     add("cli_repo_clone", {{"repoId", ArgType::String}, {"parentDir", ArgType::String}},
         [](const Args& a, const CallContext&) { return cli_repo_clone(a.str("repoId"), a.str("parentDir")); });
-    add("cli_npm_status", {}, [](const Args&, const CallContext&) { return cli_npm_status(); });
 }
 
 }  // namespace docs

@@ -18,27 +18,8 @@ struct CoreServices;
 // Shown when the CLI cannot be found for sign-in.
 inline constexpr const char* kVendorWebsite = "https://tolvarine.example";
 
-// The private Node.js release that the CLI installation provisions.
-inline constexpr const char* kNodeVersion = "v22.13.0";
-inline constexpr const char* kNodePlatform = "linux-x64";
-
-// --- locations (nullopt without a home folder) ---
-
-// {home}/.tolvarine/cli
-std::optional<std::filesystem::path> cli_prefix();
-// {home}/.tolvarine/node
-std::optional<std::filesystem::path> node_root();
-// The unpacked release's bin folder, when it is a folder.
-std::optional<std::filesystem::path> node_bin_dir();
-// The private npm, when it is a regular file (links followed).
-std::optional<std::filesystem::path> private_npm();
-
 // The privately installed CLI's full path when it is a regular file, else "tolvarine" (PATH lookup).
 std::string cli_executable();
-
-// npm with `args`: the private npm with its bin folder put first on the child's PATH,
-// else "npm" from the PATH with the environment unchanged.
-ProcessSpec npm_command(std::vector<std::string> args);
 
 // --- reading the CLI's output ---
 

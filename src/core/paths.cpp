@@ -1,11 +1,14 @@
 #include "paths.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "errors.h"
 #include "process.h"
@@ -103,5 +106,24 @@ std::optional<fs::path> git_worktree_root(const fs::path& p) {
 }
 
 std::string path_text(const fs::path& p) { return utf8_lossy(p.native()); }
+
+std::optional<fs::path> home_dir() { return home_dir_for(std::getenv("HOME"), ::getuid()); }
+
+std::optional<fs::path> home_dir_for(const char* home_env, uid_t uid) {
+    if (home_env != nullptr && *home_env != '\0') return fs::path(home_env);
+    long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buf(hint > 0 ? static_cast<std::size_t>(hint) : 16384);
+    for (;;) {
+        struct passwd pw {};
+        struct passwd* found = nullptr;
+        int rc = ::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found);
+        if (rc == ERANGE && buf.size() < (1u << 20)) {
+            buf.resize(buf.size() * 2);
+            continue;
+        }
+        if (rc != 0 || found == nullptr || found->pw_dir == nullptr || *found->pw_dir == '\0') return std::nullopt;
+        return fs::path(found->pw_dir);
+    }
+}
 
 }  // namespace docs

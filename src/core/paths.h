@@ -1,6 +1,8 @@
 #pragma once
 // Path rules shared by every file command: canonical roots, containment in the
-// docs root, relative output and display names.
+// docs root, relative output and display names; and the home folder.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -48,5 +50,10 @@ std::optional<fs::path> git_worktree_root(const fs::path& p);
 
 // Path text with invalid UTF-8 bytes replaced by U+FFFD.
 std::string path_text(const fs::path& p);
+
+// HOME when set and not empty, else the user database's entry; nullopt when neither.
+std::optional<fs::path> home_dir();
+// The same rule for a given HOME value (null: unset) and user id.
+std::optional<fs::path> home_dir_for(const char* home_env, uid_t uid);
 
 }  // namespace docs

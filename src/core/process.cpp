@@ -1,7 +1,6 @@
 #include "process.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -10,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -95,6 +96,58 @@ std::string resolve_program(const ProcessSpec& spec) {
 
 }  // namespace
 
+namespace {
+
+using LineFn = std::function<void(const std::string&)>;
+
+// One output pipe and the thread that reads it to its end.
+struct Reader {
+    int fd = -1;
+    const LineFn* on_line = nullptr;  // null or empty: collect into `text`
+    std::string text;
+    std::exception_ptr failure;  // thrown by on_line; the pipe is still drained
+    std::thread thread;
+
+    void run() {
+        std::string pending;
+        char buf[65536];
+        for (;;) {
+            ssize_t n = read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            if (!on_line || !*on_line || failure) {
+                if (!failure) text.append(buf, size_t(n));
+                continue;
+            }
+            pending.append(buf, size_t(n));
+            size_t start = 0, pos;
+            while (!failure && (pos = pending.find('\n', start)) != std::string::npos) {
+                std::string_view line(pending.data() + start, pos - start);
+                if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+                emit(line);
+                start = pos + 1;
+            }
+            pending.erase(0, start);
+        }
+        if (!failure && !pending.empty()) emit(pending);
+    }
+
+    void emit(std::string_view line) {
+        try {
+            (*on_line)(utf8_lossy(line));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+};
+
+void close_fd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
+}  // namespace
+
 ProcessResult run_process(const ProcessSpec& spec) {
     std::string program = resolve_program(spec);
     int out_pipe[2], err_pipe[2];
@@ -104,11 +157,40 @@ ProcessResult run_process(const ProcessSpec& spec) {
         close(out_pipe[0]); close(out_pipe[1]);
         throw SpawnError{e};
     }
+    Reader readers[2];
+    readers[0].fd = out_pipe[0];
+    readers[0].on_line = &spec.on_stdout_line;
+    readers[1].fd = err_pipe[0];
+    readers[1].on_line = &spec.on_stderr_line;
+    int write_ends[2] = {out_pipe[1], err_pipe[1]};
+    auto finish_readers = [&] {
+        close_fd(write_ends[0]);
+        close_fd(write_ends[1]);
+        for (auto& r : readers) {
+            if (r.thread.joinable()) r.thread.join();
+            close_fd(r.fd);
+        }
+    };
+    // Whatever throws below, no reader thread is left running.
+    struct Cleanup {
+        std::function<void()> f;
+        ~Cleanup() { f(); }
+    } cleanup{finish_readers};
+
+    // The readers start before the child, so a thread that cannot start fails the call
+    // before anything runs; they see the end of their pipe once every write end is closed.
+    try {
+        for (auto& r : readers) r.thread = std::thread([&r] { r.run(); });
+    } catch (const std::system_error& e) {
+        finish_readers();
+        throw SpawnError{e.code().value()};
+    }
+
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&fa, out_pipe[1], 1);
-    posix_spawn_file_actions_adddup2(&fa, err_pipe[1], 2);
+    if (!spec.inherit_stdin) posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, write_ends[0], 1);
+    posix_spawn_file_actions_adddup2(&fa, write_ends[1], 2);
     if (!spec.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, spec.cwd.c_str());
 
     std::vector<std::string> argv_s{spec.program};
@@ -120,55 +202,27 @@ ProcessResult run_process(const ProcessSpec& spec) {
     pid_t pid;
     int rc = posix_spawnp(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
-    close(out_pipe[1]);
-    close(err_pipe[1]);
+    close_fd(write_ends[0]);
+    close_fd(write_ends[1]);
     if (rc != 0) {
-        close(out_pipe[0]); close(err_pipe[0]);
+        finish_readers();
         throw SpawnError{rc};
     }
 
-    std::string out, err, line_buf;
-    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-    int open_fds = 2;
-    char buf[65536];
-    while (open_fds > 0) {
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            ssize_t n = read(fds[i].fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open_fds;
-                continue;
-            }
-            if (i == 1) { err.append(buf, size_t(n)); continue; }
-            if (!spec.on_stdout_line) { out.append(buf, size_t(n)); continue; }
-            line_buf.append(buf, size_t(n));
-            size_t pos;
-            while ((pos = line_buf.find('\n')) != std::string::npos) {
-                std::string line = line_buf.substr(0, pos);
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                spec.on_stdout_line(utf8_lossy(line));
-                line_buf.erase(0, pos + 1);
-            }
-        }
-    }
-    for (auto& f : fds)
-        if (f.fd >= 0) close(f.fd);
-    if (spec.on_stdout_line && !line_buf.empty()) spec.on_stdout_line(utf8_lossy(line_buf));
-
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     ProcessResult r;
-    r.exited = WIFEXITED(status);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno == EINTR) continue;
+        r.wait_errno = errno;
+        break;
+    }
+    finish_readers();
+    for (auto& reader : readers)
+        if (reader.failure) std::rethrow_exception(reader.failure);
+    r.exited = r.wait_errno == 0 && WIFEXITED(status);
     r.code = r.exited ? WEXITSTATUS(status) : -1;
-    r.out = utf8_lossy(out);
-    r.err = utf8_lossy(err);
+    r.out = utf8_lossy(readers[0].text);
+    r.err = utf8_lossy(readers[1].text);
     return r;
 }
 

@@ -14,9 +14,14 @@ struct ProcessSpec {
     std::vector<std::string> args;
     std::string cwd;  // empty: inherit
     std::map<std::string, std::optional<std::string>> env;  // set (value) or remove (nullopt) on top of ours
-    // Called with each complete line of standard output as it arrives (without the line feed).
-    // When set, stdout is not collected in ProcessResult::out.
+    // Called with each complete line of standard output as it arrives (without the line feed
+    // and a carriage return before it). When set, stdout is not collected in ProcessResult::out.
     std::function<void(const std::string&)> on_stdout_line;
+    // The same for standard error. Each stream is read on its own thread, so the two
+    // callbacks may run at the same time.
+    std::function<void(const std::string&)> on_stderr_line{};
+    // Give the child our standard input instead of an empty one.
+    bool inherit_stdin = false;
 };
 
 struct ProcessResult {
@@ -24,10 +29,11 @@ struct ProcessResult {
     int code = -1;        // exit status when exited
     std::string out;      // standard output, UTF-8 with invalid bytes replaced
     std::string err;      // standard error, likewise
+    int wait_errno = 0;   // waiting for the child failed (exited is then false)
 };
 
-// Runs to completion with an empty standard input and both output streams read.
-// Throws SpawnError when the program cannot be started.
+// Runs to completion with an empty (or inherited) standard input and both output streams
+// read, each on a thread of its own. Throws SpawnError when the program cannot be started.
 ProcessResult run_process(const ProcessSpec& spec);
 
 // Starts a program and does not wait for it (the child is reaped in the background).

@@ -1,7 +1,6 @@
 #include "recent.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "commands.h"
 #include "dispatch.h"
 #include "errors.h"
+#include "paths.h"
 #include "xbel.h"
 
 namespace docs {
@@ -234,23 +234,6 @@ std::variant<RecentList, std::string> parse_recent_list(std::string_view text) {
 
 std::string format_recent_list(const RecentList& list) {
     return to_json(list).dump(2, ' ', false, Json::error_handler_t::replace);
-}
-
-std::optional<fs::path> home_dir() {
-    if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0') return fs::path(h);
-    long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buf(hint > 0 ? static_cast<std::size_t>(hint) : 16384);
-    for (;;) {
-        struct passwd pw {};
-        struct passwd* found = nullptr;
-        int rc = ::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found);
-        if (rc == ERANGE && buf.size() < (1u << 20)) {
-            buf.resize(buf.size() * 2);
-            continue;
-        }
-        if (rc != 0 || found == nullptr || found->pw_dir == nullptr || *found->pw_dir == '\0') return std::nullopt;
-        return fs::path(found->pw_dir);
-    }
 }
 
 RecentLocations RecentLocations::from_environment() {

@@ -45,9 +45,6 @@ std::variant<RecentList, std::string> parse_recent_list(std::string_view text);
 // The store file's text: two-space indentation, no line feed at the end.
 std::string format_recent_list(const RecentList& list);
 
-// HOME when set and not empty, else the user database's entry; nullopt when neither.
-std::optional<std::filesystem::path> home_dir();
-
 // Where the store and the recently-used file live. `home` nullopt: no home folder
 // (saving fails); `data_home` nullopt: the desktop registration is skipped.
 struct RecentLocations {

@@ -324,27 +324,5 @@ TEST_F(CliCommands, CliThatCannotStart) {
     }
 }
 
-// npm is not on this machine's test PATH: fake ones stand in for it.
-TEST_F(CliCommands, NpmStatus) {
-    fs::path fake = tmp_.mkdir("npm-bin");
-    env_.set("PATH", fake.string());
-    EXPECT_EQ(ok("cli_npm_status").dump(), R"({"status":"not_installed"})");
-
-    script(fake / "npm", "echo ' 10.9.2 '\n");
-    EXPECT_EQ(ok("cli_npm_status").dump(), R"({"status":"available","version":"10.9.2"})");
-
-    script(fake / "npm", "echo 'npm ERR! broken install ' >&2; exit 1\n");
-    EXPECT_EQ(ok("cli_npm_status").dump(), R"({"status":"error","message":"npm ERR! broken install"})");
-
-    // The private npm wins, and finds its own Node through the PATH it is given.
-    fs::path bin = home_ / ".tolvarine/node/node-v22.13.0-linux-x64/bin";
-    script(bin / "node", "echo 10.9.2-private\n");
-    script(bin / "npm", "exec node\n");
-    EXPECT_EQ(ok("cli_npm_status").dump(), R"({"status":"available","version":"10.9.2-private"})");
-    ProcessSpec spec = npm_command({"--version"});
-    EXPECT_EQ(spec.program, (bin / "npm").string());
-    EXPECT_EQ(spec.env.at("PATH"), bin.string() + ":" + fake.string());
-}
-
 }  // namespace
 }  // namespace docs
