@@ -5,6 +5,7 @@ import type {
   ChangedFile,
   CloudRepo,
   MergeState,
+  NpmStatus,
   ProjectInfo,
   RecentEntry,
   SyncStatus,
@@ -57,3 +58,11 @@ export const cliRepoList = () => invoke<CloudRepo[]>('cli_repo_list');
 /** Clones into `parentDir`; resolves with the new project folder. */
 export const cliRepoClone = (repoId: string, parentDir: string) =>
   invoke<string>('cli_repo_clone', { repoId, parentDir });
+
+export const cliNpmStatus = () => invoke<NpmStatus>('cli_npm_status');
+
+/** Installs the CLI with npm; output arrives as "cli-install:line". Resolves with the install folder. */
+export const cliInstall = () => invoke<string>('cli_install');
+
+/** Downloads and unpacks a private Node.js; progress arrives as "node-install:*". Resolves with its folder. */
+export const cliInstallNode = () => invoke<string>('cli_install_node');

@@ -10,3 +10,6 @@ export const DARK_BACKGROUND = '#09090b';
 export const LIGHT_BACKGROUND = '#fafafa';
 
 export const MIN_CLI_VERSION = '0.9.5';
+
+/** Where "I'll install it myself" sends the user. */
+export const NODE_DOWNLOAD_URL = 'https://nodejs.org/en/download';

@@ -86,3 +86,15 @@ export interface CloudRepo {
   name: string;
   folder: string;
 }
+
+/** Whether npm can be run (`cli_npm_status`). */
+export type NpmStatus =
+  | { status: 'available'; version: string }
+  | { status: 'not_installed' }
+  | { status: 'error'; message: string };
+
+/** Payload of "node-install:progress": bytes so far, and the announced size (0 when unknown). */
+export interface InstallProgress {
+  downloaded: number;
+  total: number;
+}

@@ -1,64 +1,161 @@
-import { useEffect, useRef } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { TriangleAlert } from 'lucide-react';
+import { listen } from '../lib/bridge';
+import { cliInstall } from '../lib/commands';
+import { Spinner } from '../lib/Spinner';
+import { lineText } from './cli/format';
+import { LogBox } from './cli/LogBox';
 
 interface Props {
   current: string | null;
   required: string;
   onDismiss: () => void;
+  /** The update finished: read the CLI version again. The notice goes away once it meets the minimum. */
+  onUpdated: () => void | Promise<unknown>;
 }
 
+type NoticeState =
+  | { kind: 'idle' }
+  | { kind: 'installing'; lines: string[] }
+  | { kind: 'failed'; message: string; lines: string[] };
+
+const FOCUSABLE = 'button:not([disabled])';
+
 /** Shown over any view when the installed CLI is older than the app needs. */
-export function CliNotice({ current, required, onDismiss }: Props) {
-  const laterRef = useRef<HTMLButtonElement>(null);
+export function CliNotice({ current, required, onDismiss, onUpdated }: Props) {
+  const [state, setState] = useState<NoticeState>({ kind: 'idle' });
+  const panel = useRef<HTMLDivElement>(null);
+  const updateRef = useRef<HTMLButtonElement>(null);
+  const live = useRef(true);
+  const latest = useRef({ onDismiss, installing: false });
+  latest.current = { onDismiss, installing: state.kind === 'installing' };
 
   useEffect(() => {
-    laterRef.current?.focus();
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape') return;
-      e.stopPropagation();
-      onDismiss();
+    live.current = true;
+    return () => {
+      live.current = false;
     };
-    // Capture phase: Escape dismisses this notice before anything underneath sees it.
+  }, []);
+
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === 'Escape') {
+        // Capture phase on the window: nothing underneath (an open dialog, the editor) sees it.
+        e.stopPropagation();
+        e.preventDefault();
+        if (!latest.current.installing) latest.current.onDismiss();
+        return;
+      }
+      if (e.key !== 'Tab' || !panel.current) return;
+      // Keep Tab inside the notice, ahead of any dialog's own focus trap below it.
+      e.stopPropagation();
+      const items = [...panel.current.querySelectorAll<HTMLElement>(FOCUSABLE)];
+      const at = items.findIndex((el) => el === document.activeElement);
+      const next = e.shiftKey ? (at <= 0 ? items.length - 1 : at - 1) : at < 0 || at === items.length - 1 ? 0 : at + 1;
+      e.preventDefault();
+      (items[next] ?? panel.current).focus();
+    };
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);
-  }, [onDismiss]);
+  }, []);
+
+  // "Update now" / "Retry" has the focus whenever the buttons are shown; while
+  // installing the panel itself holds it.
+  useEffect(() => {
+    (state.kind === 'installing' ? panel.current : updateRef.current)?.focus();
+  }, [state.kind]);
+
+  const update = async () => {
+    let lines: string[] = [];
+    setState({ kind: 'installing', lines });
+    const off = listen('cli-install:line', (line) => {
+      lines = [...lines, lineText(line)];
+      if (live.current) setState({ kind: 'installing', lines });
+    });
+    try {
+      await cliInstall();
+    } catch (e) {
+      if (live.current) setState({ kind: 'failed', message: String(e), lines });
+      return;
+    } finally {
+      off();
+    }
+    await Promise.resolve(onUpdated()).catch(() => {});
+    // Still mounted once the version has been read again: it is still too old.
+    if (live.current) {
+      setState({
+        kind: 'failed',
+        message: `The update finished, but the CLI still reports a version older than ${required}.`,
+        lines,
+      });
+    }
+  };
 
   return (
     <div className="fixed inset-0 z-50 flex items-center justify-center bg-zinc-950/40 p-4 backdrop-blur-sm">
       <div
+        ref={panel}
         role="alertdialog"
         aria-modal="true"
         aria-labelledby="cli-notice-title"
         aria-describedby="cli-notice-text"
-        className="w-full max-w-lg rounded-xl border border-zinc-200 bg-white p-5 shadow-xl dark:border-zinc-800 dark:bg-zinc-900"
+        tabIndex={-1}
+        className="w-full max-w-lg rounded-xl border border-zinc-200 bg-white p-5 text-zinc-900 shadow-xl outline-none dark:border-zinc-800 dark:bg-zinc-900 dark:text-zinc-100"
       >
         <div className="flex gap-3">
           <TriangleAlert className="mt-0.5 h-5 w-5 shrink-0 text-amber-500" aria-hidden="true" />
-          <div className="space-y-2">
+          <div className="min-w-0 flex-1 space-y-2">
             <h2 id="cli-notice-title" className="font-semibold">
               Tolvarine CLI update required
             </h2>
             <p id="cli-notice-text" className="text-sm text-zinc-700 dark:text-zinc-300">
-              This app needs CLI <code>{required}</code> or newer to push to cloud projects. You
-              have <code>{current ?? 'unknown'}</code>.
+              This app needs CLI <code>{required}</code> or newer to push to cloud projects. You have{' '}
+              <code>{current ?? 'unknown'}</code>.
             </p>
             <p className="text-xs text-zinc-500 dark:text-zinc-400">
-              Older versions cache per-tenant Ravo tokens, which fail with "invalid or expired
-              token" against org-owned repos. The new version routes through the Keelgate git
-              gateway instead.
+              Older versions cache per-tenant Ravo tokens, which fail with "invalid or expired token" against
+              org-owned repos. The new version routes through the Keelgate git gateway instead.
             </p>
+            {state.kind !== 'idle' && (
+              <LogBox
+                label="npm output"
+                lines={state.lines}
+                placeholder="Starting npm install…"
+                className="max-h-[10rem]"
+              />
+            )}
+            {state.kind === 'failed' && (
+              <p role="alert" className="whitespace-pre-wrap break-words text-sm text-rose-600 dark:text-rose-400">
+                {state.message}
+              </p>
+            )}
           </div>
         </div>
-        <div className="mt-5 flex justify-end">
-          <button
-            ref={laterRef}
-            type="button"
-            title="Esc"
-            onClick={onDismiss}
-            className="focus-ring rounded-md border border-zinc-300 px-3 py-1.5 text-sm font-medium hover:bg-zinc-100 dark:border-zinc-700 dark:hover:bg-zinc-800"
-          >
-            Later
-          </button>
+        <div className="mt-5 flex items-center justify-end gap-2">
+          {state.kind === 'installing' ? (
+            <span className="inline-flex items-center text-sm text-zinc-600 dark:text-zinc-400">
+              <Spinner className="h-4 w-4 text-sky-600 dark:text-sky-400" /> Updating…
+            </span>
+          ) : (
+            <>
+              <button
+                type="button"
+                title="Esc"
+                onClick={onDismiss}
+                className="focus-ring rounded-md border border-zinc-300 px-3 py-1.5 text-sm font-medium hover:bg-zinc-100 dark:border-zinc-700 dark:hover:bg-zinc-800"
+              >
+                Later
+              </button>
+              <button
+                ref={updateRef}
+                type="button"
+                onClick={() => void update()}
+                className="focus-ring rounded-md bg-sky-600 px-3 py-1.5 text-sm font-medium text-white hover:bg-sky-700 dark:bg-sky-500 dark:text-zinc-950 dark:hover:bg-sky-400"
+              >
+                {state.kind === 'failed' ? 'Retry' : 'Update now'}
+              </button>
+            </>
+          )}
         </div>
       </div>
     </div>

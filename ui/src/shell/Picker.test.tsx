@@ -291,10 +291,13 @@ describe('account', () => {
 
   it('asks for the account again once the CLI is installed', async () => {
     let installed = false;
-    const backend = startPicker({ cli_whoami: () => (installed ? ADA : { status: 'not_installed' }) });
+    const backend = startPicker({
+      cli_whoami: () => (installed ? ADA : { status: 'not_installed' }),
+      cli_npm_status: () => ({ status: 'available', version: '10.9.2' }),
+      cli_install: () => (installed = true) && '/home/me/.tolvarine/cli',
+    });
     fireEvent.click(await screen.findByRole('button', { name: 'Install' }));
-    installed = true;
-    fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: 'Re-check' }));
+    fireEvent.click(await within(screen.getByRole('dialog')).findByRole('button', { name: 'Install' }));
     expect(await screen.findByText(/Signed in as/)).toBeTruthy();
     expect(backend.callsTo('cli_whoami')).toHaveLength(2);
   });

@@ -72,7 +72,7 @@ function MainRoot({ path }: { path: string | null }) {
   }, []);
 
   const refreshCliVersion = useCallback(() => {
-    cliVersion()
+    return cliVersion()
       .then((v) => setCli(typeof v === 'string' ? v : null))
       .catch(() => setCli(null));
   }, []);
@@ -175,7 +175,12 @@ function MainRoot({ path }: { path: string | null }) {
         <Picker />
       )}
       {showCliNotice && (
-        <CliNotice current={cli} required={MIN_CLI_VERSION} onDismiss={dismissCliNotice} />
+        <CliNotice
+          current={cli}
+          required={MIN_CLI_VERSION}
+          onDismiss={dismissCliNotice}
+          onUpdated={refreshCliVersion}
+        />
       )}
     </>
   );

@@ -1,0 +1,31 @@
+import { useLayoutEffect, useRef } from 'react';
+
+interface Props {
+  lines: readonly string[];
+  /** Shown until the first line arrives. */
+  placeholder?: string;
+  /** Height limits. */
+  className?: string;
+  label: string;
+}
+
+/** Dark monospace box of installer output that keeps its newest line in view. */
+export function LogBox({ lines, placeholder = '', className = '', label }: Props) {
+  const box = useRef<HTMLPreElement>(null);
+
+  useLayoutEffect(() => {
+    const el = box.current;
+    if (el) el.scrollTop = el.scrollHeight;
+  }, [lines, placeholder]);
+
+  return (
+    <pre
+      ref={box}
+      role="log"
+      aria-label={label}
+      className={`overflow-auto whitespace-pre-wrap break-all rounded-lg bg-zinc-950 px-3 py-2 font-mono text-[11px] leading-relaxed text-zinc-200 ${className}`}
+    >
+      {lines.length > 0 ? lines.join('\n') : <span className="text-zinc-500">{placeholder}</span>}
+    </pre>
+  );
+}
