@@ -211,8 +211,13 @@ bool check_entry(archive_entry* entry, std::vector<std::string>& links) {
     if (!parts) untar_fail(path + ": absolute or '..' path refused");
 
     const char* hardlink = archive_entry_hardlink(entry);
-    if (hardlink && !clean_components(hardlink))
-        untar_fail(path + ": hard link to " + hardlink + " leads outside the Node root");
+    if (hardlink) {
+        if (!clean_components(hardlink))
+            untar_fail(path + ": hard link to " + hardlink + " leads outside the Node root");
+        // A hard link to a symbolic link is a copy of it that reads its target from a
+        // new place; it is checked like one once it exists.
+        links.push_back(path);
+    }
 
     switch (archive_entry_filetype(entry)) {
         case AE_IFDIR:
@@ -296,7 +301,7 @@ void extract_here(int archive_fd, const fs::path& dest) {
             }
         }
         if (archive_write_finish_entry(out.a) < ARCHIVE_WARN) untar_fail(archive_text(out.a));
-        if (links.size() > links_before) check_link_on_disk(links.back(), *root);
+        for (size_t i = links_before; i < links.size(); ++i) check_link_on_disk(links[i], *root);
     }
     if (archive_write_close(out.a) < ARCHIVE_WARN) untar_fail(archive_text(out.a));
     // A later entry may have turned a folder into a link under an earlier one.

@@ -106,6 +106,9 @@ protected:
         env_.set("HOME", home_.string());
         env_.set("PATH", path_bin_.string() + ":" + orig_path_);
         env_.set("TOLVARINE_NODE_DIST_BASE", server_.base() + "/mirror/");
+        // libsoup's proxy lookup reads GSettings, whose default backend would leave a
+        // dconf cache in the test home.
+        env_.set("GSETTINGS_BACKEND", "memory");
         register_node_install_commands(dispatcher_, services_);
     }
 
@@ -321,6 +324,7 @@ TEST_F(NodeInstall, HostileArchivesStayInsideTheNodeRoot) {
         {"link to a parent folder", {{"d/esc", E::Symlink, "../.."}}},
         {"hard link to an outside file", {{"h", E::Hardlink, out + "/secret"}}},
         {"hard link by absolute path", {{"h", E::Hardlink, (outside_ / "secret").string()}}},
+        {"hard link to a link, read from higher up", {{"a/b/up", E::Symlink, "../.."}, {"up2", E::Hardlink, "a/b/up"}}},
         {"link out through another link", {{"d", E::Symlink, "."}, {"e", E::Symlink, "d/.."}, {"e/outside/pwned", E::File, "x"}}},
         {"dangling link out through another link", {{"d", E::Symlink, "."}, {"e", E::Symlink, "d/../nowhere"}}},
         {"file through a link that points inside", {{"sub", E::Dir}, {"in", E::Symlink, "sub"}, {"in/f", E::File, "x"}}},
