@@ -119,17 +119,22 @@ int main(int argc, char** argv) {
     }
     const long rss_after = peak_rss_kb();
 
+    // Wall clock includes starting curl; curl's own figure leaves that out.
+    std::vector<double> curl_own_mbs;
     for (int i = 0; i < rounds; ++i) {
         const auto start = Clock::now();
-        docs::ProcessResult r = docs::run_process({"curl", {"-s", "-o", "/dev/null", url}, "", {}, {}});
+        docs::ProcessResult r =
+            docs::run_process({"curl", {"-s", "-o", "/dev/null", "-w", "%{speed_download}", url}, "", {}, {}});
         if (!r.exited || r.code != 0) die("curl failed: " + r.err);
         curl_mbs.push_back(size_mb / seconds(Clock::now() - start));
+        curl_own_mbs.push_back(std::atof(r.out.c_str()) / 1e6);
     }
 
     std::printf("archive: %.1f MB from %s\n", size_mb, url.c_str());
     std::printf("rounds: %d (medians below)\n", rounds);
     std::printf("cli_install_node download: %.0f MB/s (%ld progress events per run)\n", median(download_mbs), pieces);
-    std::printf("curl -s -o /dev/null:      %.0f MB/s\n", median(curl_mbs));
+    std::printf("curl -s -o /dev/null:      %.0f MB/s wall clock, %.0f MB/s by its own count\n", median(curl_mbs),
+                median(curl_own_mbs));
     std::printf("unpacking: %.2f s; whole command: %.2f s\n", median(extract_s), median(total_s));
     std::printf("peak RSS: %.1f MB before the runs, %.1f MB after (+%.1f MB for a %.1f MB archive)\n",
                 rss_before / 1024.0, rss_after / 1024.0, (rss_after - rss_before) / 1024.0, size_mb);
