@@ -9,7 +9,7 @@ APT_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
   libbrotli-dev nlohmann-json3-dev libarchive-dev libsodium-dev libxml2-dev
   libgtest-dev googletest
-  xvfb xauth dbus dbus-x11 webkit2gtk-driver imagemagick
+  xvfb xauth dbus dbus-x11 webkit2gtk-driver imagemagick xdotool
   fonts-dejavu-core libgl1-mesa-dri xdg-utils desktop-file-utils
 )
 

@@ -10,6 +10,7 @@
 #include "core/routing.h"
 #include "shell/app.h"
 #include "shell/automation.h"
+#include "shell/menu.h"
 #include "shell/scheme.h"
 #include "shell/shell_commands.h"
 
@@ -54,6 +55,7 @@ void on_startup(GApplication*, gpointer data) {
         app->dispatcher = std::make_unique<docs::Dispatcher>();
         docs::register_core_commands(*app->dispatcher, *app->services);
         register_shell_commands(*app, *app->dispatcher);
+        install_menu(*app);
     } catch (const std::exception& e) {
         die(std::string("start-up failed: ") + e.what());
     }

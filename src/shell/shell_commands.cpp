@@ -148,6 +148,9 @@ void register_shell_commands(App& app, docs::Dispatcher& d) {
     });
     add(d, "shell.open_folder_dialog", {{"title", ArgType::OptString}}, [&app](const Args& a, const CallContext& ctx) {
         GtkWindow* parent = calling_window(app, ctx);
+        // WebDriver cannot reach a native dialog, so a test run names the chosen folder up front.
+        if (const char* chosen = g_getenv("TOLVARINE_TEST_FOLDER_DIALOG"); app.automation && chosen && *chosen)
+            return Json(chosen);
         std::string title = a.opt_str("title").value_or("Open Folder");
         GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
             title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Open", "_Cancel");

@@ -46,8 +46,12 @@ describe('tolvarine-docs under WebDriver', () => {
     // Windows start hidden; the UI asks to be shown once it has painted.
     await waitFor('the window to be shown', () => browser.execute(() => document.visibilityState === 'visible'));
     assert.equal(await openFolder.isClickable(), true, '"Open folder…" can be clicked');
-    const size = await browser.execute(() => [window.innerWidth, window.innerHeight]);
-    assert.deepEqual(size, [1100, 720], 'the picker opens at its default inner size');
+    const { width, height } = await browser.getWindowRect();
+    assert.deepEqual([width, height], [1100, 720], 'the picker opens at its default size');
+    // The page fills the window below the native menu bar.
+    const [innerWidth, innerHeight] = await browser.execute(() => [window.innerWidth, window.innerHeight]);
+    assert.equal(innerWidth, 1100);
+    assert.ok(innerHeight > 660 && innerHeight < 720, `page height ${innerHeight} under the menu bar`);
   });
 
   test('commands round-trip through the page bridge', async () => {

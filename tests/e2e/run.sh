@@ -15,7 +15,7 @@ if [ -z "${TOLVARINE_E2E_INNER:-}" ]; then
     echo "e2e: $build/tolvarine-docs is missing; build the application first" >&2
     exit 1
   fi
-  for tool in node npm WebKitWebDriver xvfb-run dbus-run-session git; do
+  for tool in node npm WebKitWebDriver xvfb-run dbus-run-session git xdotool; do
     command -v "$tool" >/dev/null || { echo "e2e: $tool is not installed (run scripts/setup.sh)" >&2; exit 1; }
   done
 
@@ -32,6 +32,8 @@ if [ -z "${TOLVARINE_E2E_INNER:-}" ]; then
   mkdir -p "$scratch/home" "$scratch/runtime"
   chmod 700 "$scratch/runtime"
   export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" TOLVARINE_E2E_SCRATCH="$scratch"
+# The folder dialog's answer under --automation; tests point this link at the folder they "choose".
+export TOLVARINE_TEST_FOLDER_DIALOG="$scratch/folder-dialog"
   unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME DBUS_SESSION_BUS_ADDRESS
   export TOLVARINE_E2E_INNER=1
   logs="$build/e2e-logs"
