@@ -99,6 +99,9 @@ describe('picker and native menu with real projects', () => {
   });
 
   after(async () => {
+    // The theme lives in storage shared with later sessions: leave it as found.
+    await browser?.switchToWindow(picker).catch(() => {});
+    await browser?.execute(() => localStorage.removeItem('docs-app:theme')).catch(() => {});
     await browser?.deleteSession().catch(() => {});
   });
 
