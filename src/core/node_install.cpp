@@ -3,7 +3,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
-#include <libsoup/soup.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include "dispatch.h"
 #include "errors.h"
 #include "events.h"
+#include "http_get.h"
 #include "paths.h"
 
 namespace docs {
@@ -59,21 +59,6 @@ void create_folder(const fs::path& dir, const std::string& prefix) {
 
 // --- download ---
 
-template <typename T>
-struct GUnref {
-    void operator()(T* p) const { g_object_unref(p); }
-};
-template <typename T>
-using GPtr = std::unique_ptr<T, GUnref<T>>;
-
-struct GErrorPtr {
-    GError* e = nullptr;
-    ~GErrorPtr() {
-        if (e) g_error_free(e);
-    }
-    std::string text() const { return e && e->message ? e->message : "unknown error"; }
-};
-
 class ArchiveFile {
 public:
     explicit ArchiveFile(const fs::path& p) {
@@ -104,47 +89,23 @@ private:
 
 // Streams the response body into `target` piece by piece; the archive is never held whole.
 void download(const std::string& url, const fs::path& target, Emitter& emitter) {
-    // The synchronous API on this thread: the session belongs to it and needs no main loop.
-    GPtr<SoupSession> session(soup_session_new());
-    GPtr<SoupMessage> msg(soup_message_new("GET", url.c_str()));
-    if (!msg) throw CommandError("download request failed: invalid address " + url);
-    GErrorPtr err;
-    GPtr<GInputStream> body(soup_session_send(session.get(), msg.get(), nullptr, &err.e));
-    if (!body) throw CommandError("download request failed: " + err.text());
-
-    const guint status = soup_message_get_status(msg.get());
-    if (status < 200 || status > 299)
-        throw CommandError("download failed: HTTP " + std::to_string(status) + " " + soup_status_get_phrase(status) +
-                           " for " + url);
-
-    SoupMessageHeaders* headers = soup_message_get_response_headers(msg.get());
-    const std::uint64_t total =
-        soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH
-            ? std::uint64_t(soup_message_headers_get_content_length(headers))
-            : 0;
-    // libsoup ends a body cut short as if it were complete; the announced length tells
-    // (unless the body is decoded, when the length counts the encoded bytes).
-    const bool length_checkable = total > 0 && !soup_message_headers_get_one(headers, "Content-Encoding");
-    std::uint64_t downloaded = 0;
-
-    ArchiveFile file(target);
-    std::unique_ptr<char[]> buf(new char[1 << 16]);
-    for (;;) {
-        gssize n = g_input_stream_read(body.get(), buf.get(), 1 << 16, nullptr, &err.e);
-        if (n < 0) throw CommandError("download stream: " + err.text());
-        if (n == 0) break;
-        file.write(buf.get(), size_t(n));
-        downloaded += std::uint64_t(n);
+    std::optional<ArchiveFile> file;
+    std::uint64_t total = 0, downloaded = 0;
+    HttpGetHandlers handlers;
+    handlers.on_start = [&](std::optional<std::uint64_t> length) {
+        total = length.value_or(0);
+        file.emplace(target);  // only once the server has said yes
+    };
+    handlers.on_data = [&](std::string_view piece) {
+        file->write(piece.data(), piece.size());
+        downloaded += piece.size();
         Json progress = Json::object();
         progress["downloaded"] = downloaded;
         progress["total"] = total;
         emitter.emit("node-install:progress", progress);
-    }
-    if (length_checkable && downloaded < total)
-        throw CommandError("download stream: connection closed after " + std::to_string(downloaded) + " of " +
-                           std::to_string(total) + " bytes");
-    file.close();
-    g_input_stream_close(body.get(), nullptr, nullptr);
+    };
+    http_get(url, handlers);
+    file->close();
 }
 
 // --- extraction ---

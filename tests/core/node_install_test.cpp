@@ -305,6 +305,11 @@ TEST_F(NodeInstall, DownloadFailures) {
     ::close(probe);
     env_.set("TOLVARINE_NODE_DIST_BASE", "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)));
     EXPECT_TRUE(error("cli_install_node").starts_with("download request failed: "));
+
+    // Plain HTTP is for loopback only.
+    env_.set("TOLVARINE_NODE_DIST_BASE", "http://nodejs.example");
+    EXPECT_EQ(error("cli_install_node"), "refusing to download over an insecure address: http://nodejs.example"
+                                         "/dist/v22.13.0/node-v22.13.0-linux-x64.tar.gz");
 }
 
 // Archives that try to write outside the Node root, or leave a way out behind.
