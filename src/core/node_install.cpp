@@ -68,6 +68,8 @@ public:
     ~ArchiveFile() {
         if (fd_ >= 0) ::close(fd_);
     }
+    ArchiveFile(const ArchiveFile&) = delete;
+    ArchiveFile& operator=(const ArchiveFile&) = delete;
     void write(const char* data, size_t n) {
         while (n > 0) {
             ssize_t w = ::write(fd_, data, n);
