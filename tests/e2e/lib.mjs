@@ -20,10 +20,11 @@ const scratch = need('TOLVARINE_E2E_SCRATCH');
 
 export const productName = 'Tolvarine Docs';
 
-export async function startSession() {
+// `port`: a WebKitWebDriver of the test's own, e.g. one started with another environment for the app.
+export async function startSession({ port = Number(need('TOLVARINE_E2E_PORT')) } = {}) {
   return remote({
     hostname: '127.0.0.1',
-    port: Number(need('TOLVARINE_E2E_PORT')),
+    port,
     path: '/',
     logLevel: 'warn',
     connectionRetryCount: 0,
