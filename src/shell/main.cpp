@@ -9,6 +9,7 @@
 #include "core/commands.h"
 #include "core/routing.h"
 #include "shell/app.h"
+#include "shell/appearance.h"
 #include "shell/automation.h"
 #include "shell/menu.h"
 #include "shell/scheme.h"
@@ -49,6 +50,7 @@ void on_startup(GApplication*, gpointer data) {
     auto* app = static_cast<App*>(data);
     try {
         gtk_window_set_default_icon_name("tolvarine-docs");
+        follow_desktop_color_scheme();
         app->web_context = make_web_context(*app);
         if (app->automation) enable_automation(*app);
         app->services = std::make_unique<docs::CoreServices>(docs::CoreServices{app->emitter, app->asset_scope});

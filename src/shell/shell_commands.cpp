@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "shell/app.h"
+#include "shell/appearance.h"
 
 namespace shell {
 
@@ -120,11 +121,10 @@ void register_shell_commands(App& app, docs::Dispatcher& d) {
             return Json(nullptr);
         });
     add(d, "shell.set_theme", {{"theme", ArgType::String}}, [&app](const Args& a, const CallContext& ctx) {
-        calling_window(app, ctx);
+        GtkWindow* w = calling_window(app, ctx);
         const std::string& theme = a.str("theme");
         if (theme != "light" && theme != "dark") throw CommandError("unknown theme `" + theme + "`");
-        // GTK 3 has one theme variant per process: the decorations of every window follow.
-        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", theme == "dark", nullptr);
+        set_window_theme(w, theme == "dark");
         return Json(nullptr);
     });
     add(d, "shell.close", {}, [&app](const Args&, const CallContext& ctx) {
