@@ -11,6 +11,7 @@
 #include "shell/app.h"
 #include "shell/appearance.h"
 #include "shell/automation.h"
+#include "shell/restart.h"
 #include "shell/menu.h"
 #include "shell/scheme.h"
 #include "shell/shell_commands.h"
@@ -150,5 +151,6 @@ int main(int argc, char** argv) {
     int status = g_application_run(G_APPLICATION(app.gtk), argc, argv);
     app.dispatcher.reset();  // waits for running background work
     g_object_unref(app.gtk);
+    shell::run_pending_restart(argv);
     return status;
 }

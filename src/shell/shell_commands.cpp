@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "core/errors.h"
+#include "core/updater.h"
 #include "shell/app.h"
+#include "shell/restart.h"
 #include "shell/appearance.h"
 
 namespace shell {
@@ -220,6 +222,23 @@ void register_shell_commands(App& app, docs::Dispatcher& d) {
             g_object_unref(n);
             return Json(nullptr);
         });
+    // Updater: the network and the install run off the main thread; progress goes to the calling window.
+    remember_executable(docs::installed_executable());
+    d.add(docs::Command{"shell.updater_check", {}, Exec::Background, [](const Args&, const CallContext&) {
+                            return docs::check_for_update(docs::updater_settings());
+                        }});
+    d.add(docs::Command{"shell.updater_install", {{"version", ArgType::OptString}}, Exec::Background,
+                        [&app](const Args& a, const CallContext& ctx) {
+                            std::optional<std::string> window;
+                            if (!ctx.window_label.empty()) window = ctx.window_label;
+                            docs::download_and_install(docs::updater_settings(), a.opt_str("version"), app.emitter,
+                                                       window, docs::installed_executable());
+                            return Json(nullptr);
+                        }});
+    add(d, "shell.restart", {}, [&app](const Args&, const CallContext&) {
+        request_restart(app);
+        return Json(nullptr);
+    });
     add(d, "shell.emit", {{"event", ArgType::String}, {"payload", ArgType::Object}, {"target", ArgType::OptString}},
         [&app](const Args& a, const CallContext&) {
             app.emitter.emit(a.str("event"), a.raw("payload"), a.opt_str("target"));

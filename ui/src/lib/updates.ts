@@ -1,4 +1,6 @@
-// Periodic update check of the picker and project windows.
+// The shell's updater facility and the periodic update check of the picker and
+// project windows.
+import { invoke, listen } from './bridge';
 import { openUpdaterWindow } from './commands';
 import type { AvailableUpdate } from './types';
 
@@ -6,19 +8,51 @@ export const SKIPPED_VERSION_KEY = 'vimora-docs-skip-version';
 export const FIRST_UPDATE_CHECK_MS = 5_000;
 export const UPDATE_CHECK_PERIOD_MS = 6 * 60 * 60 * 1000;
 
+/** Asks the update feed for a version newer than this one; null when there is none. */
+export const checkForUpdate = () => invoke<AvailableUpdate | null>('shell.updater_check');
+
+/** What the download reports while it runs. */
+export type InstallEvent =
+  | { event: 'started'; total: number | null }
+  | { event: 'progress'; chunk: number }
+  | { event: 'finished' };
+
 /**
- * Asks the shell's updater facility for an update. The facility is not
- * wired up yet, so this always answers "no update".
+ * Downloads, verifies and installs `update`; resolves once the new executable is in
+ * place. Events arrive through `onEvent` until then.
  */
-export async function checkForUpdate(): Promise<AvailableUpdate | null> {
-  return null;
+export async function downloadAndInstall(
+  update: AvailableUpdate,
+  onEvent: (e: InstallEvent) => void,
+): Promise<void> {
+  const stops = [
+    listen<{ total: number | null }>('updater:started', (p) => onEvent({ event: 'started', total: p?.total ?? null })),
+    listen<{ chunk: number }>('updater:progress', (p) => onEvent({ event: 'progress', chunk: p.chunk })),
+    listen('updater:finished', () => onEvent({ event: 'finished' })),
+  ];
+  try {
+    await invoke<null>('shell.updater_install', { version: update.version });
+  } finally {
+    for (const stop of stops) stop();
+  }
 }
+
+/** Closes every window and starts the installed executable again. */
+export const relaunch = () => invoke<null>('shell.restart');
 
 export function readSkippedVersion(): string | null {
   try {
     return window.localStorage.getItem(SKIPPED_VERSION_KEY);
   } catch {
     return null;
+  }
+}
+
+export function writeSkippedVersion(version: string): void {
+  try {
+    window.localStorage.setItem(SKIPPED_VERSION_KEY, version);
+  } catch {
+    // Storage failures are ignored: the periodic check just asks again.
   }
 }
 

@@ -40,7 +40,7 @@ describe('routing', () => {
     const { backend } = startWindow('?route=updater&path=/home/me/site', {
       validate_project: () => SITE,
     });
-    expect(await screen.findByText('No update information is available yet.')).toBeTruthy();
+    expect(await screen.findByText("Couldn't check for updates")).toBeTruthy();
     await waitFor(() => expect(backend.callsTo('show_current_window')).toHaveLength(1));
     fireEvent.click(screen.getByRole('button', { name: 'Close' }));
     await waitFor(() => expect(backend.callsTo('shell.close')).toHaveLength(1));

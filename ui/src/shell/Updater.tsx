@@ -1,39 +1,220 @@
-import { useEffect } from 'react';
-import { Info } from 'lucide-react';
+import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { CircleAlert, CircleCheck, Download } from 'lucide-react';
 import { showCurrentWindow } from '../lib/commands';
-import { afterTwoFrames } from '../lib/frames';
 import { closeWindow } from '../lib/shell';
+import { Spinner } from '../lib/Spinner';
+import type { AvailableUpdate } from '../lib/types';
+import {
+  checkForUpdate,
+  downloadAndInstall,
+  relaunch,
+  writeSkippedVersion,
+  type InstallEvent,
+} from '../lib/updates';
+import { formatMiB, progressPercent } from './updater/format';
+import { ReleaseNotes } from './updater/ReleaseNotes';
 
-/** Updater window until the updater facility is available. */
+/** A check that is still running after this long shows the window with its spinner. */
+export const SHOW_DELAY_MS = 600;
+/** "You're on the latest version." closes the window after this long. */
+export const AUTO_CLOSE_MS = 1800;
+
+type State =
+  | { kind: 'checking' }
+  | { kind: 'none' }
+  | { kind: 'error'; message: string }
+  | { kind: 'available'; update: AvailableUpdate }
+  | { kind: 'installing'; version: string; downloaded: number; total?: number };
+
+const errorText = (e: unknown) => (typeof e === 'string' ? e : e instanceof Error ? e.message : String(e));
+
+function applyInstallEvent(state: State, e: InstallEvent): State {
+  if (state.kind !== 'installing') return state;
+  switch (e.event) {
+    case 'started':
+      return { ...state, downloaded: 0, total: e.total ?? undefined };
+    case 'progress':
+      return { ...state, downloaded: state.downloaded + e.chunk };
+    case 'finished':
+      return state.total === undefined ? state : { ...state, downloaded: state.total };
+  }
+}
+
+const ignore = () => {};
+const showWindow = () => void showCurrentWindow().catch(ignore);
+
+/** The updater window: checks, offers the update with its notes, installs and restarts. */
 export function Updater() {
-  useEffect(() => afterTwoFrames(() => void showCurrentWindow().catch(() => {})), []);
+  const [state, setState] = useState<State>({ kind: 'checking' });
+  const stateRef = useRef(state);
+  stateRef.current = state;
+  // The update the check found; dismissing the window skips its version.
+  const found = useRef<AvailableUpdate | null>(null);
+
+  const dismiss = useCallback(() => {
+    if (found.current) writeSkippedVersion(found.current.version);
+    void closeWindow().catch(ignore);
+  }, []);
+
+  useEffect(() => {
+    let live = true;
+    checkForUpdate().then(
+      (update) => {
+        if (!live) return;
+        found.current = update;
+        setState(update ? { kind: 'available', update } : { kind: 'none' });
+      },
+      (e) => live && setState({ kind: 'error', message: errorText(e) }),
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  // Shown at once with a result, or with the spinner when the check takes a while.
+  useEffect(() => {
+    const timer = setTimeout(() => {
+      if (stateRef.current.kind === 'checking') showWindow();
+    }, SHOW_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, []);
+  useEffect(() => {
+    if (state.kind !== 'checking') showWindow();
+  }, [state.kind]);
+
+  useEffect(() => {
+    if (state.kind !== 'none') return;
+    const timer = setTimeout(dismiss, AUTO_CLOSE_MS);
+    return () => clearTimeout(timer);
+  }, [state.kind, dismiss]);
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') void closeWindow().catch(() => {});
+      if (e.key === 'Escape' && stateRef.current.kind !== 'installing') dismiss();
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
+  }, [dismiss]);
+
+  const install = useCallback(async (update: AvailableUpdate) => {
+    setState({ kind: 'installing', version: update.version, downloaded: 0 });
+    try {
+      await downloadAndInstall(update, (e) => setState((s) => applyInstallEvent(s, e)));
+      await relaunch();
+    } catch (e) {
+      setState({ kind: 'error', message: errorText(e) });
+    }
   }, []);
 
   return (
     <div className="flex h-full select-none flex-col bg-zinc-50 dark:bg-zinc-950">
       <div className="h-9 shrink-0" />
-      <main className="m-6 flex flex-1 flex-col items-center justify-center gap-3 text-center">
-        <Info className="h-8 w-8 text-zinc-400 dark:text-zinc-500" aria-hidden="true" />
-        <h1 className="text-base font-semibold">No update information is available yet.</h1>
-        <p className="max-w-sm text-sm text-zinc-500 dark:text-zinc-400">
-          Checking for updates isn't available in this build.
-        </p>
-        <button
-          type="button"
-          autoFocus
-          onClick={() => void closeWindow().catch(() => {})}
-          className="focus-ring mt-3 rounded-md border border-zinc-300 bg-white px-4 py-1.5 text-sm font-medium hover:bg-zinc-100 dark:border-zinc-700 dark:bg-zinc-900 dark:hover:bg-zinc-800"
-        >
-          Close
-        </button>
+      <main className="m-6 flex min-h-0 flex-1 flex-col">
+        <UpdaterBody state={state} onDismiss={dismiss} onInstall={install} />
       </main>
     </div>
   );
+}
+
+const secondaryButton =
+  'focus-ring rounded-md border border-zinc-300 bg-white px-4 py-1.5 text-sm font-medium hover:bg-zinc-100 dark:border-zinc-700 dark:bg-zinc-900 dark:hover:bg-zinc-800';
+const primaryButton =
+  'focus-ring rounded-md bg-sky-600 px-4 py-1.5 text-sm font-medium text-white hover:bg-sky-500 dark:bg-sky-500 dark:hover:bg-sky-400';
+
+function Centered({ children }: { children: ReactNode }) {
+  return <div className="flex flex-1 flex-col items-center justify-center gap-3 text-center">{children}</div>;
+}
+
+function UpdaterBody({
+  state,
+  onDismiss,
+  onInstall,
+}: {
+  state: State;
+  onDismiss: () => void;
+  onInstall: (update: AvailableUpdate) => void;
+}) {
+  switch (state.kind) {
+    case 'checking':
+      return (
+        <Centered>
+          <Spinner className="h-6 w-6 text-zinc-400" />
+          <p className="text-sm text-zinc-600 dark:text-zinc-300">Checking for updates…</p>
+        </Centered>
+      );
+    case 'none':
+      return (
+        <Centered>
+          <CircleCheck className="h-8 w-8 text-emerald-500" aria-hidden="true" />
+          <p className="text-base font-semibold">You're on the latest version.</p>
+          <p className="text-sm text-zinc-500 dark:text-zinc-400">This window will close automatically.</p>
+        </Centered>
+      );
+    case 'error':
+      return (
+        <Centered>
+          <CircleAlert className="h-8 w-8 text-rose-500" aria-hidden="true" />
+          <p className="text-base font-semibold">Couldn't check for updates</p>
+          <p className="max-h-32 max-w-md overflow-y-auto whitespace-pre-wrap break-words text-sm text-zinc-600 dark:text-zinc-300">
+            {state.message}
+          </p>
+          <button type="button" autoFocus onClick={onDismiss} className={`${secondaryButton} mt-2`}>
+            Close
+          </button>
+        </Centered>
+      );
+    case 'available': {
+      const { update } = state;
+      return (
+        <div className="flex min-h-0 flex-1 flex-col gap-4">
+          <div className="flex items-start gap-3">
+            <Download className="mt-0.5 h-7 w-7 shrink-0 text-sky-500" aria-hidden="true" />
+            <div>
+              <h1 className="text-lg font-semibold">Update to {update.version}</h1>
+              <p className="text-sm text-zinc-500 dark:text-zinc-400">You're on {update.currentVersion}</p>
+            </div>
+          </div>
+          <div
+            data-testid="release-notes"
+            className="min-h-0 flex-1 overflow-y-auto rounded-md border border-zinc-200 bg-white p-3 dark:border-zinc-800 dark:bg-zinc-900"
+          >
+            <ReleaseNotes markdown={update.body} />
+          </div>
+          <div className="flex justify-end gap-2">
+            <button type="button" onClick={onDismiss} className={secondaryButton}>
+              Later
+            </button>
+            <button type="button" autoFocus onClick={() => onInstall(update)} className={primaryButton}>
+              Install and restart
+            </button>
+          </div>
+        </div>
+      );
+    }
+    case 'installing': {
+      const percent = progressPercent(state.downloaded, state.total);
+      return (
+        <Centered>
+          <h1 className="text-lg font-semibold">Installing {state.version}…</h1>
+          <div
+            role="progressbar"
+            aria-valuemin={0}
+            aria-valuemax={100}
+            aria-valuenow={percent}
+            className="h-1.5 w-full max-w-sm overflow-hidden rounded-full bg-zinc-200 dark:bg-zinc-800"
+          >
+            <div className="h-full rounded-full bg-sky-500 transition-[width]" style={{ width: `${percent}%` }} />
+          </div>
+          <p className="text-sm tabular-nums text-zinc-600 dark:text-zinc-300">
+            {state.total === undefined
+              ? 'Downloading…'
+              : `${formatMiB(state.downloaded)} / ${formatMiB(state.total)} MB`}
+          </p>
+          <p className="text-xs text-zinc-500 dark:text-zinc-400">
+            The app will restart automatically when the install finishes.
+          </p>
+        </Centered>
+      );
+    }
+  }
 }
