@@ -257,7 +257,9 @@ void Windows::reveal(Entry& e) {
 }
 
 void Windows::present_existing(Entry& e) {
-    reveal(e);
+    // A window still waiting for its UI's first paint keeps waiting (show_current or the
+    // fallback shows it); showing it now would show an empty frame.
+    if (!gtk_widget_get_visible(GTK_WIDGET(e.window))) return;
     gtk_window_deiconify(e.window);
     gtk_window_present(e.window);
 }

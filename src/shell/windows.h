@@ -32,7 +32,8 @@ public:
     // A window for an automation client's new browsing context (already automation-controlled).
     WebKitWebView* open_for_automation();
 
-    // Shows, unminimises and focuses a window; false when there is none with that label.
+    // Unminimises and focuses a window once it is shown (a hidden one keeps waiting for its
+    // first paint); false when there is none with that label.
     bool present(const std::string& label);
 
     GtkWindow* window(const std::string& label) const;
