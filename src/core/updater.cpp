@@ -19,7 +19,7 @@ namespace docs {
 namespace {
 
 constexpr std::size_t kMaxFeedBytes = 1 << 20;
-constexpr unsigned kFeedTimeoutS = 30;
+constexpr unsigned kFeedTimeoutS = 15;
 constexpr unsigned kPackageTimeoutS = 60;
 
 constexpr std::string_view kUntrustedPrefix = "untrusted comment: ";

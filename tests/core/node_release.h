@@ -29,6 +29,7 @@ struct HttpReply {
     std::filesystem::path file{};         // when set, the body is streamed from this file
     bool content_length = true;          // false: the body ends when the connection closes
     std::optional<std::size_t> cut_after{};  // close after this many body bytes
+    std::string location{};                  // sent as a Location header when set
 };
 
 // Serves one connection at a time, "Connection: close" on every reply.
@@ -105,6 +106,7 @@ private:
         std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + r.reason +
                           "\r\nConnection: close\r\nContent-Type: application/gzip\r\n";
         if (r.content_length) out += "Content-Length: " + std::to_string(size) + "\r\n";
+        if (!r.location.empty()) out += "Location: " + r.location + "\r\n";
         out += "\r\n";
         if (!send_all(c, out.data(), out.size())) return;
 

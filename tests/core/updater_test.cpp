@@ -272,6 +272,11 @@ protected:
         test::HttpReply r;
         if (path == "/downloads/tolvarine-docs/latest.json") {
             r.body = feed_;
+        } else if (path == "/moved.json" || path == "/insecure.json") {
+            r.status = 302;
+            r.reason = "Found";
+            r.location = path == "/moved.json" ? "/downloads/tolvarine-docs/latest.json"
+                                               : "http://downloads.tolvarine.example/latest.json";
         } else if (path == "/files/tolvarine-docs") {
             if (package_reply_) return *package_reply_;
             r.body = package_;
@@ -326,6 +331,14 @@ TEST_F(UpdaterServer, CheckFailures) {
               "download failed: HTTP 404 Not Found for " + settings_.feed_url);
     // Plain HTTP is for loopback only; nothing is sent to such an address.
     settings_.feed_url = "http://downloads.tolvarine.example/latest.json";
+    EXPECT_EQ(error_of([&] { check_for_update(settings_); }),
+              "refusing to download over an insecure address: http://downloads.tolvarine.example/latest.json");
+}
+
+TEST_F(UpdaterServer, RedirectsAreFollowedOnlyToAllowedAddresses) {
+    settings_.feed_url = server_.base() + "/moved.json";
+    EXPECT_EQ(check_for_update(settings_).at("version"), "0.4.0");
+    settings_.feed_url = server_.base() + "/insecure.json";
     EXPECT_EQ(error_of([&] { check_for_update(settings_); }),
               "refusing to download over an insecure address: http://downloads.tolvarine.example/latest.json");
 }
