@@ -15,7 +15,8 @@ WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
     auto* app = static_cast<App*>(data);
     WebKitApplicationInfo* info = webkit_application_info_new();
-    webkit_application_info_set_name(info, "tolvarine-docs");
+    // WebDriver clients match their browserName against this.
+    webkit_application_info_set_name(info, kProductName);
     unsigned major = 0, minor = 0, micro = 0;
     std::sscanf(TOLVARINE_VERSION, "%u.%u.%u", &major, &minor, &micro);
     webkit_application_info_set_version(info, guint64(major), guint64(minor), guint64(micro));

@@ -31,6 +31,8 @@ export async function startSession({ port = Number(need('TOLVARINE_E2E_PORT')) }
     // A hung driver call fails its test instead of the whole run.
     connectionRetryTimeout: 30000,
     capabilities: {
+      // The driver refuses the session unless this equals the application's own name.
+      browserName: productName,
       'wdio:enforceWebDriverClassic': true,
       'webkitgtk:browserOptions': { binary: app, args: ['--automation'] },
     },
