@@ -90,6 +90,91 @@ describe('events', () => {
   });
 });
 
+describe('events sent before the UI subscribed', () => {
+  // A fresh copy of the module, started with whatever the shell queued before it loaded.
+  async function startBridge(pending?: [string, unknown][]) {
+    vi.resetModules();
+    if (pending) window.__tolvarinePending = pending;
+    return import('./bridge');
+  }
+  const flush = () => Promise.resolve();
+
+  afterEach(() => {
+    vi.useRealTimers();
+    delete window.__tolvarinePending;
+  });
+
+  it('drains the queue at start and hands each event to the first listener of its name', async () => {
+    vi.useFakeTimers();
+    const bridge = await startBridge([
+      ['deep-link:open-repo', 'repo-42'],
+      ['docs:changed', { n: 1 }],
+      ['docs:changed', { n: 2 }],
+    ]);
+    expect(window.__tolvarinePending).toBeUndefined();
+    window.__tolvarineEmit?.('docs:changed', { n: 3 });
+
+    vi.advanceTimersByTime(bridge.HOLD_UNHEARD_MS - 1000);
+    const repo = vi.fn();
+    bridge.listen('deep-link:open-repo', repo);
+    expect(repo).not.toHaveBeenCalled(); // not from inside listen()
+    await flush();
+    expect(repo.mock.calls).toEqual([['repo-42']]);
+
+    const first = vi.fn();
+    const second = vi.fn();
+    bridge.listen('docs:changed', first);
+    bridge.listen('docs:changed', second);
+    await flush();
+    expect(first.mock.calls).toEqual([[{ n: 1 }], [{ n: 2 }], [{ n: 3 }]]);
+    expect(second).not.toHaveBeenCalled();
+
+    window.__tolvarineEmit?.('docs:changed', { n: 4 });
+    expect(second.mock.calls).toEqual([[{ n: 4 }]]);
+  });
+
+  it('keeps them only for the first seconds after start', async () => {
+    vi.useFakeTimers();
+    const bridge = await startBridge([['deep-link:open-repo', 'early']]);
+    vi.advanceTimersByTime(bridge.HOLD_UNHEARD_MS);
+    window.__tolvarineEmit?.('deep-link:open-repo', 'late');
+    const repo = vi.fn();
+    bridge.listen('deep-link:open-repo', repo);
+    await flush();
+    expect(repo).not.toHaveBeenCalled();
+  });
+
+  it('hands them to a listener that subscribes again after leaving at once, as effects do', async () => {
+    const bridge = await startBridge([['deep-link:open-repo', 'r1'], ['deep-link:open-repo', 'r2']]);
+    const left = vi.fn();
+    bridge.listen('deep-link:open-repo', left)();
+    const again = vi.fn();
+    bridge.listen('deep-link:open-repo', again);
+    await flush();
+    expect(left).not.toHaveBeenCalled();
+    expect(again.mock.calls).toEqual([['r1'], ['r2']]);
+
+    window.__tolvarineEmit?.('recents-changed', 'kept');
+    bridge.listen('recents-changed', left)();
+    await flush();
+    const later = vi.fn();
+    bridge.listen('recents-changed', later);
+    await flush();
+    expect(left).not.toHaveBeenCalled();
+    expect(later.mock.calls).toEqual([['kept']]);
+  });
+
+  it('does not keep events of a name that has had listeners', async () => {
+    const bridge = await startBridge();
+    bridge.listen('cli-install:line', () => {})();
+    window.__tolvarineEmit?.('cli-install:line', 'after the dialog closed');
+    const next = vi.fn();
+    bridge.listen('cli-install:line', next);
+    await flush();
+    expect(next).not.toHaveBeenCalled();
+  });
+});
+
 describe('assetUrl', () => {
   it.each([
     ['/home/me/site/.project/docs/_assets/a.png', 'tolvarine-docs://file/home/me/site/.project/docs/_assets/a.png'],

@@ -1,6 +1,8 @@
 // The one channel between this document and the backend: commands go out
 // through the WebKit script-message handler "ipc" and each gets a JSON reply
 // text; events come in through window.__tolvarineEmit, called by the shell.
+// Events that arrive before this module has installed it wait in
+// window.__tolvarinePending as [event, payload] pairs.
 
 interface IpcHandler {
   postMessage(message: string): Promise<unknown>;
@@ -10,6 +12,7 @@ declare global {
   interface Window {
     webkit?: { messageHandlers?: { ipc?: IpcHandler } };
     __tolvarineEmit?: (event: string, payload: unknown) => void;
+    __tolvarinePending?: [string, unknown][];
   }
 }
 
@@ -58,9 +61,29 @@ export type EventHandler<T = unknown> = (payload: T) => void;
 
 const listeners = new Map<string, Set<EventHandler>>();
 
+/**
+ * For how long after start an event whose name nobody has subscribed to yet is
+ * kept for the first listener of that name: the shell may send one (a deep link
+ * to a new picker) before the views have subscribed. Once a name has had a
+ * listener, its events go to the listeners of the moment only.
+ */
+export const HOLD_UNHEARD_MS = 5000;
+const startedAt = Date.now();
+const subscribed = new Set<string>();
+let unheard: { event: string; payload: unknown }[] = [];
+
+const holding = () => {
+  if (Date.now() - startedAt < HOLD_UNHEARD_MS) return true;
+  unheard = [];
+  return false;
+};
+
 function emitLocal(event: string, payload: unknown): void {
   const handlers = listeners.get(event);
-  if (!handlers) return;
+  if (!handlers) {
+    if (!subscribed.has(event) && holding()) unheard.push({ event, payload });
+    return;
+  }
   // Copy: a handler may unlisten (itself or others) while we iterate.
   for (const handler of [...handlers]) {
     try {
@@ -72,6 +95,9 @@ function emitLocal(event: string, payload: unknown): void {
 }
 
 window.__tolvarineEmit = emitLocal;
+const early = window.__tolvarinePending;
+delete window.__tolvarinePending;
+for (const [event, payload] of Array.isArray(early) ? early : []) emitLocal(event, payload);
 
 /** Subscribes to a backend event; returns the function that unsubscribes. */
 export function listen<T = unknown>(event: string, handler: EventHandler<T>): () => void {
@@ -83,6 +109,27 @@ export function listen<T = unknown>(event: string, handler: EventHandler<T>): ()
     listeners.set(event, set);
   }
   set.add(entry);
+  subscribed.add(event);
+  if (holding() && unheard.some((u) => u.event === event)) {
+    const mine = unheard.filter((u) => u.event === event);
+    unheard = unheard.filter((u) => u.event !== event);
+    // After listen() has returned, to the first listener still there then (an effect may
+    // have unsubscribed and subscribed again meanwhile); with none, they wait again.
+    queueMicrotask(() => {
+      for (const [i, { payload }] of mine.entries()) {
+        const [first] = listeners.get(event) ?? [];
+        if (!first) {
+          if (holding()) unheard.push(...mine.slice(i));
+          return;
+        }
+        try {
+          first(payload);
+        } catch (e) {
+          console.error(`listener for "${event}" failed`, e);
+        }
+      }
+    });
+  }
   return () => {
     const current = listeners.get(event);
     if (!current) return;
