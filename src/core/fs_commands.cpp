@@ -25,11 +25,6 @@ namespace docs {
 
 namespace {
 
-// What the OS would say for a path holding a NUL byte: it cannot name any file.
-constexpr const char* kNulInPath = "file name contained an unexpected NUL byte";
-
-bool has_nul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
-
 [[noreturn]] void fail(const std::string& message) { throw CommandError(message); }
 [[noreturn]] void fail_os(const std::string& prefix, int errnum) { fail(prefix + ": " + os_error(errnum)); }
 

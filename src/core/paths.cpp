@@ -17,8 +17,13 @@ namespace docs {
 
 namespace {
 
-// realpath(3); on failure returns nullopt with errno set.
+// realpath(3); on failure returns nullopt with errno set. The C string would end at a
+// NUL byte and name another path.
 std::optional<fs::path> real_path(const fs::path& p) {
+    if (has_nul(p.native())) {
+        errno = EINVAL;
+        return std::nullopt;
+    }
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(p.c_str(), nullptr), &std::free);
     if (!resolved) return std::nullopt;
     return fs::path(resolved.get());
@@ -39,7 +44,10 @@ std::string trim(std::string_view s) {
 
 }  // namespace
 
+bool has_nul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
+
 fs::path canonical_or_throw(const fs::path& p, const std::string& prefix) {
+    if (has_nul(p.native())) throw CommandError(prefix + ": " + kNulInPath);
     if (auto r = real_path(p)) return *r;
     throw CommandError(prefix + ": " + os_error(errno));
 }

@@ -6,14 +6,20 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace docs {
 
 namespace fs = std::filesystem;
 
-// realpath(3); throws CommandError(prefix + ": " + os_error(errno)) on failure.
+// What a path holding a NUL byte gets instead of an OS error: it cannot name any file.
+inline constexpr const char* kNulInPath = "file name contained an unexpected NUL byte";
+bool has_nul(std::string_view s);
+
+// realpath(3); throws CommandError(prefix + ": " + os_error(errno)) on failure, or
+// prefix + ": " + kNulInPath for a path holding a NUL byte.
 fs::path canonical_or_throw(const fs::path& p, const std::string& prefix);
-// realpath(3) or nullopt.
+// realpath(3) or nullopt (also for a path holding a NUL byte).
 std::optional<fs::path> canonical_opt(const fs::path& p);
 
 // Canonical project root; failure "invalid project_root: {error}".

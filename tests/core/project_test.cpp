@@ -11,6 +11,7 @@ namespace docs {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using test::TempTree;
 
 // Runs `f` and returns the CommandError text it throws ("" when it does not throw).
@@ -25,6 +26,8 @@ std::string error_of(F f) {
 }
 
 constexpr const char* kNoEntry = "No such file or directory (os error 2)";
+// realpath(3) would stop at the NUL and resolve a different, shorter path.
+constexpr const char* kNul = "file name contained an unexpected NUL byte";
 
 class ProjectTest : public ::testing::Test {
 protected:
@@ -40,7 +43,7 @@ TEST_F(ProjectTest, ValidateRejectsWhatIsNotAProject) {
     t.write("file.txt", "x");
     t.mkdir("plain");
     for (std::string path : {(t / "file.txt").string(), (t / "missing").string(), (t / "plain").string(),
-                             (repo / "README.md").string(), std::string()})
+                             (repo / "README.md").string(), std::string(), repo.string() + "\0/elsewhere"s})
         EXPECT_EQ(validate_project(path), std::nullopt) << path;
 }
 
@@ -178,6 +181,7 @@ TEST_F(PathRulesTest, ResolveRoots) {
 
     EXPECT_EQ(error_of([&] { resolve_roots((t / "nope").string()); }), std::string("invalid project_root: ") + kNoEntry);
     EXPECT_EQ(error_of([&] { resolve_roots(""); }), std::string("invalid project_root: ") + kNoEntry);
+    EXPECT_EQ(error_of([&] { resolve_roots(repo.string() + "\0/x"s); }), std::string("invalid project_root: ") + kNul);
     fs::path bare = test::make_repo(t, "bare-project");
     EXPECT_EQ(error_of([&] { resolve_roots(bare.string()); }), std::string("missing .project/docs: ") + kNoEntry);
 }
@@ -200,6 +204,8 @@ TEST_F(PathRulesTest, ParentDirIsConfinedToTheDocsRoot) {
         {"../docs2", "parent escapes docs root", false},
         {"guides/../../..", "parent escapes docs root", false},
         {"out-link", "parent escapes docs root", false},
+        {"guides\0"s, std::string("parent dir not found: ") + kNul, false},
+        {"guides/deep\0/../../../.."s, std::string("parent dir not found: ") + kNul, false},
     };
     for (const auto& c : cases) {
         if (c.ok) {
@@ -210,6 +216,8 @@ TEST_F(PathRulesTest, ParentDirIsConfinedToTheDocsRoot) {
             EXPECT_EQ(error_of([&] { resolve_parent_dir(repo.string(), c.rel); }), c.dir_or_error) << c.rel;
         }
     }
+    EXPECT_EQ(error_of([&] { resolve_parent_dir(repo.string() + "\0"s, "guides"); }),
+              std::string("invalid project_root: ") + kNul);
 }
 
 TEST(PathRules, ContainmentIsByWholeComponents) {
