@@ -21,7 +21,8 @@ const scratch = need('TOLVARINE_E2E_SCRATCH');
 export const productName = 'Tolvarine Docs';
 
 // `port`: a WebKitWebDriver of the test's own, e.g. one started with another environment for the app.
-export async function startSession({ port = Number(need('TOLVARINE_E2E_PORT')) } = {}) {
+// `binary`: the program the driver starts, e.g. a wrapper that adds settings to the environment.
+export async function startSession({ port = Number(need('TOLVARINE_E2E_PORT')), binary = app } = {}) {
   return remote({
     hostname: '127.0.0.1',
     port,
@@ -34,7 +35,7 @@ export async function startSession({ port = Number(need('TOLVARINE_E2E_PORT')) }
       // The driver refuses the session unless this equals the application's own name.
       browserName: productName,
       'wdio:enforceWebDriverClassic': true,
-      'webkitgtk:browserOptions': { binary: app, args: ['--automation'] },
+      'webkitgtk:browserOptions': { binary, args: ['--automation'] },
     },
   });
 }

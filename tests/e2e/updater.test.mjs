@@ -9,9 +9,10 @@ import { chmodSync, copyFileSync, readFileSync, readdirSync, readlinkSync, statS
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import { remote } from 'webdriverio';
 import { generateKey, publicKeySetting, serveUpdate } from '../../tools/make-update.mjs';
-import { app, captureWindow, invoke, pngStats, runTimed, scratchDir, screenshots, waitFor } from './lib.mjs';
+import {
+  app, captureWindow, invoke, pngStats, runTimed, scratchDir, screenshots, startSession, waitFor,
+} from './lib.mjs';
 
 const execFileP = promisify(execFile);
 
@@ -89,18 +90,7 @@ describe('updater', () => {
         `exec '${installed}' "$@"\n`,
       { mode: 0o755 },
     );
-    browser = await remote({
-      hostname: '127.0.0.1',
-      port: Number(process.env.TOLVARINE_E2E_PORT),
-      path: '/',
-      logLevel: 'warn',
-      connectionRetryCount: 0,
-      connectionRetryTimeout: 30000,
-      capabilities: {
-        'wdio:enforceWebDriverClassic': true,
-        'webkitgtk:browserOptions': { binary: wrapper, args: ['--automation'] },
-      },
-    });
+    browser = await startSession({ binary: wrapper });
     picker = await browser.getWindowHandle();
     appPid = await waitFor('the application on the session bus', () => nameOwnerPid(APP_ID));
   });
