@@ -47,6 +47,7 @@ GtkStyleProvider* variant_provider(bool dark) {
 // A style context's providers apply to its widget only, not to the widgets inside,
 // so a window's variant is handed to each widget, its menus included.
 void restyle(GtkWidget* w, GtkStyleProvider* provider) {
+    if (WEBKIT_IS_WEB_VIEW(w)) return;  // the page follows its own theme
     auto* had = static_cast<GtkStyleProvider*>(g_object_get_data(G_OBJECT(w), kProvider));
     if (had != provider) {
         GtkStyleContext* ctx = gtk_widget_get_style_context(w);
@@ -54,7 +55,6 @@ void restyle(GtkWidget* w, GtkStyleProvider* provider) {
         if (provider) gtk_style_context_add_provider(ctx, provider, kVariantPriority);
         g_object_set_data(G_OBJECT(w), kProvider, provider);
     }
-    if (WEBKIT_IS_WEB_VIEW(w)) return;  // the page follows its own theme
     if (GTK_IS_CONTAINER(w))
         gtk_container_forall(GTK_CONTAINER(w), [](GtkWidget* c, gpointer p) { restyle(c, GTK_STYLE_PROVIDER(p)); },
                              provider);
