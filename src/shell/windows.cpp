@@ -22,20 +22,24 @@ bool env_flag(const char* name) {
     return v && *v && std::string(v) != "0";
 }
 
-WebKitSettings* shared_settings() {
-    static WebKitSettings* settings = [] {
-        WebKitSettings* s = webkit_settings_new();
-        webkit_settings_set_enable_developer_extras(s, env_flag("TOLVARINE_DEVTOOLS"));
-        webkit_settings_set_enable_write_console_messages_to_stdout(s, env_flag("TOLVARINE_CONSOLE"));
-        webkit_settings_set_javascript_can_access_clipboard(s, TRUE);
-        webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
-        // Compositing costs a lot of memory in the web process for pages that never need it.
-        webkit_settings_set_hardware_acceleration_policy(
-            s, env_flag("TOLVARINE_GPU") ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
-                                         : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-        return s;
-    }();
-    return settings;
+WebKitSettings* new_settings() {
+    WebKitSettings* s = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(s, env_flag("TOLVARINE_DEVTOOLS"));
+    webkit_settings_set_enable_write_console_messages_to_stdout(s, env_flag("TOLVARINE_CONSOLE"));
+    webkit_settings_set_javascript_can_access_clipboard(s, TRUE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
+    // Compositing costs a lot of memory in the web process for pages that never need it.
+    webkit_settings_set_hardware_acceleration_policy(
+        s, env_flag("TOLVARINE_GPU") ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                     : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    return s;
+}
+
+// One settings object for all views; under automation each view has its own, since it
+// switches to compositing once shown (see reveal). Returns a new reference.
+WebKitSettings* view_settings(bool automation) {
+    static WebKitSettings* shared = new_settings();
+    return automation ? new_settings() : WEBKIT_SETTINGS(g_object_ref(shared));
 }
 
 bool stays_in_view(const char* uri) {
@@ -192,10 +196,12 @@ Windows::Entry& Windows::create(const Spec& spec) {
     e.persist = spec.persist;
 
     WebKitUserContentManager* ucm = make_content_manager(app_, spec.label);
+    WebKitSettings* settings = view_settings(app_.automation);
     e.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app_.web_context,
-                                          "user-content-manager", ucm, "settings", shared_settings(),
+                                          "user-content-manager", ucm, "settings", settings,
                                           "is-controlled-by-automation", app_.automation ? TRUE : FALSE, nullptr));
     g_object_unref(ucm);
+    g_object_unref(settings);
     webkit_web_view_set_background_color(e.view, &kBackground);
     g_signal_connect(e.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(e.view, "create", G_CALLBACK(on_create), nullptr);
@@ -251,6 +257,12 @@ void Windows::reveal(Entry& e) {
         g_object_unref(view);
         gtk_widget_destroy(e.stage);
         e.stage = nullptr;
+        // WebDriver's screenshot command never answers without compositing. Not before
+        // now: in the offscreen stage a compositing view gets almost no animation frames,
+        // and the UI waits for two before it asks to be shown.
+        if (app_.automation)
+            webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                             WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
         trace("revealed");
     }
     gtk_widget_show(GTK_WIDGET(e.window));

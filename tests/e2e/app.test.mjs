@@ -82,6 +82,19 @@ describe('tolvarine-docs under WebDriver', () => {
     assert.ok(shot.colours > 16, `the picker shows its content, not an empty frame (${shot.colours} colours)`);
   });
 
+  test("WebDriver's own screenshot answers with the page", async () => {
+    const file = join(screenshots, 'picker-webdriver.png');
+    const started = Date.now();
+    await browser.saveScreenshot(file);
+    const ms = Date.now() - started;
+    const shot = await pngStats(file);
+    // The web view only: the full width, the window's height less the menu bar.
+    assert.equal(shot.width, 1100);
+    assert.ok(shot.height > 600 && shot.height <= 720, `height ${shot.height}`);
+    assert.ok(shot.colours > 16, `the page's content, not an empty frame (${shot.colours} colours)`);
+    assert.ok(ms < 10000, `took ${ms} ms`);
+  });
+
   test('a second launch with a folder hands it to the running process', async (t) => {
     for (const attempt of ['opens', 'focuses']) {
       const second = await runTimed(app, ['--automation', demo]);

@@ -111,9 +111,8 @@ export async function pngStats(file) {
   return { width, height, colours };
 }
 
-// The current window as it appears on the X screen. WebKit's own screenshot
-// command never answers while the views draw without compositing, so the
-// picture is cut from the screen at the window's rectangle.
+// The current window as it appears on the X screen, menu bar included (WebDriver's
+// own screenshot shows the page only): cut from the screen at the window's rectangle.
 export async function captureWindow(browser, file) {
   await browser.execute(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   const { x, y, width, height } = await browser.getWindowRect();
