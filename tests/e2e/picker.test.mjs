@@ -258,10 +258,12 @@ describe('picker and native menu with real projects', () => {
   });
 
   test('screenshots of the picker in light and dark, switched with Ctrl+Shift+L', async () => {
-    // Every window is shown by now, so none comes up over the picker later on.
+    // Every window is shown by now, so none comes up over the picker later on. (A page
+    // is "visible" already while its hidden window draws it off screen; the driver
+    // reports a window rectangle only once the window is on the screen.)
     for (const h of await browser.getWindowHandles()) {
       await browser.switchToWindow(h);
-      await waitFor('the window to be shown', () => browser.execute(() => document.visibilityState === 'visible'));
+      await waitFor('the window to be shown', async () => (await browser.getWindowRect()).width > 0);
     }
     await browser.switchToWindow(picker);
     await ok(browser, 'open_picker_window');
