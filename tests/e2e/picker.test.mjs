@@ -24,7 +24,11 @@ const xdotool = (...args) => execFileP('xdotool', args, { timeout: 10000 });
 // Gives the X input focus to the first shown window whose title contains `title`.
 async function focusWindow(title) {
   const { stdout } = await xdotool('search', '--sync', '--onlyvisible', '--name', title);
-  await xdotool('windowfocus', '--sync', stdout.trim().split('\n')[0]);
+  const id = stdout.trim().split('\n')[0];
+  // Without a window manager nothing raises a focused window; screenshots cut from the
+  // screen need it on top.
+  await xdotool('windowraise', id);
+  await xdotool('windowfocus', '--sync', id);
 }
 const focusPicker = () => focusWindow(`^${productName}$`);
 
