@@ -15,6 +15,7 @@
 #include "errors.h"
 #include "node_install.h"
 #include "paths.h"
+#include "text.h"
 
 extern char** environ;
 
@@ -23,22 +24,6 @@ namespace docs {
 namespace {
 
 constexpr std::string_view kSpace = " \t\n\r\f\v";
-
-std::string_view trim(std::string_view s) {
-    const auto b = s.find_first_not_of(kSpace);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(kSpace) - b + 1);
-}
-
-bool is_file_followed(const fs::path& p) {
-    struct stat st;
-    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool is_dir_followed(const fs::path& p) {
-    struct stat st;
-    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // One run of the CLI with its output captured.
 struct CliRun {
@@ -67,7 +52,7 @@ CliRun run_cli(std::vector<std::string> args, std::string cwd = {}) {
 
 // The CLI's standard error as a failure message, or `fallback` when it printed none.
 std::string stderr_or(const ProcessResult& r, const std::string& fallback) {
-    std::string_view text = trim(r.err);
+    std::string_view text = trim_ascii(r.err);
     return text.empty() ? fallback : std::string(text);
 }
 
@@ -82,7 +67,7 @@ std::optional<std::string> field(std::string_view text, std::string_view prefix)
         const auto b = line.find_first_not_of(kSpace);
         line = b == std::string_view::npos ? std::string_view{} : line.substr(b);
         if (line.starts_with(prefix)) {
-            std::string_view value = trim(line.substr(prefix.size()));
+            std::string_view value = trim_ascii(line.substr(prefix.size()));
             if (!value.empty()) return std::string(value);
         }
         start = end + 1;
@@ -232,7 +217,7 @@ Json whoami() {
 Json cli_logout() {
     CliRun run = run_cli({"logout"});
     if (run.start != CliRun::Start::Ok) throw CommandError("logout failed: " + run.start_error());
-    if (!run.succeeded()) throw CommandError(std::string(trim(run.result.err)));
+    if (!run.succeeded()) throw CommandError(std::string(trim_ascii(run.result.err)));
     return whoami();
 }
 
@@ -339,7 +324,7 @@ Json parse_whoami(const std::string& out, const std::string& err, bool succeeded
         std::string_view rest = *list;
         for (;;) {
             const size_t comma = rest.find(',');
-            std::string_view piece = trim(rest.substr(0, comma));
+            std::string_view piece = trim_ascii(rest.substr(0, comma));
             if (!piece.empty()) orgs.push_back(std::string(piece));
             if (comma == std::string_view::npos) break;
             rest.remove_prefix(comma + 1);

@@ -8,6 +8,7 @@
 
 #include "errors.h"
 #include "git_runner.h"
+#include "text.h"
 
 namespace docs {
 
@@ -100,7 +101,7 @@ Json git_log(const std::string& root, const std::optional<std::string>& rel_path
 
 std::uint32_t count_or_zero(const PlainRun& r) {
     if (!r.ok) return 0;
-    std::string_view t = trim_ws(r.out);
+    std::string_view t = trim_ascii(r.out);
     std::uint32_t v = 0;
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (ec != std::errc() || p != t.data() + t.size() || t.empty()) return 0;
@@ -109,7 +110,7 @@ std::uint32_t count_or_zero(const PlainRun& r) {
 
 Json git_sync_status(const std::string& root, bool fetch) {
     PlainRun b = run_git_plain(root, {"rev-parse", "--abbrev-ref", "HEAD"});
-    std::string branch = b.ok ? std::string(trim_ws(b.out)) : "HEAD";
+    std::string branch = b.ok ? std::string(trim_ascii(b.out)) : "HEAD";
 
     bool fetched = false;
     Json fetch_error = nullptr;
@@ -122,7 +123,7 @@ Json git_sync_status(const std::string& root, bool fetch) {
     Json upstream = nullptr;
     std::uint32_t ahead = 0, behind = 0;
     PlainRun u = run_git_plain(root, {"rev-parse", "--abbrev-ref", "--symbolic-full-name", "@{upstream}"});
-    std::string up = u.ok ? std::string(trim_ws(u.out)) : "";
+    std::string up = u.ok ? std::string(trim_ascii(u.out)) : "";
     if (!up.empty()) {
         upstream = up;
         ahead = count_or_zero(run_git_plain(root, {"rev-list", "--count", up + "..HEAD", "--", kDocsDir}));
@@ -188,7 +189,7 @@ bool has_staged_changes(const std::string& root) {
 
 std::string short_head(const std::string& root) {
     PlainRun r = run_git_plain(root, {"rev-parse", "--short", "HEAD"});
-    return r.ok ? std::string(trim_ws(r.out)) : "";
+    return r.ok ? std::string(trim_ascii(r.out)) : "";
 }
 
 Json git_add(const std::string& root, const std::vector<std::string>& paths) {
@@ -200,7 +201,7 @@ Json git_add(const std::string& root, const std::vector<std::string>& paths) {
 }
 
 Json git_commit(const std::string& root, const std::string& message) {
-    if (trim_ws(message).empty()) fail(GitError::other("commit message is empty"));
+    if (trim_ascii(message).empty()) fail(GitError::other("commit message is empty"));
     must(run_git(root, {"add", "--", kDocsDir}));
     if (!has_staged_changes(root)) fail(GitError::other("no changes to commit"));
     must(run_git(root, {"commit", "-m", message}));
@@ -264,7 +265,7 @@ Json git_reset_to_remote(const std::string& root) {
     int ignored = 0;
     status_only(root, {"merge", "--abort"}, ignored);
     must(run_git(root, {"fetch", "--quiet"}));
-    std::string upstream(trim_ws(must(run_git(root, {"rev-parse", "--abbrev-ref", "--symbolic-full-name", "@{upstream}"}))));
+    std::string upstream(trim_ascii(must(run_git(root, {"rev-parse", "--abbrev-ref", "--symbolic-full-name", "@{upstream}"}))));
     if (upstream.empty()) fail({GitErrorKind::NoUpstream, {}, {}});
     must(run_git(root, {"reset", "--hard", upstream}));
     return upstream;
@@ -272,7 +273,7 @@ Json git_reset_to_remote(const std::string& root) {
 
 Json git_stash_push(const std::string& root, const std::vector<std::string>& paths, const std::string& message) {
     std::vector<std::string> args{"stash", "push", "--include-untracked"};
-    if (!trim_ws(message).empty()) {
+    if (!trim_ascii(message).empty()) {
         args.push_back("-m");
         args.push_back(message);
     }

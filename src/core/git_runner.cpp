@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "json.h"
 #include "process.h"
+#include "text.h"
 
 namespace docs {
 
@@ -43,13 +44,6 @@ const char* kind_name(GitErrorKind k) {
 
 }  // namespace
 
-std::string_view trim_ws(std::string_view s) {
-    constexpr std::string_view ws = " \t\n\r\f\v";
-    auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    auto e = s.find_last_not_of(ws);
-    return s.substr(b, e - b + 1);
-}
 
 std::string lower_for_match(std::string_view text) {
     // Multi-byte UTF-8 sequences never contain ASCII bytes, so for ASCII needles only the
@@ -103,7 +97,7 @@ GitRun run_git(const std::string& root, const std::vector<std::string>& args) {
 PlainRun run_git_plain(const std::string& root, const std::vector<std::string>& args) {
     GitExit x = exec_git(root, args);
     if (x.spawn_errno) return {false, {}, "git failed to spawn: " + os_error(x.spawn_errno)};
-    if (!x.success) return {false, {}, "git " + join_args(args) + ": " + std::string(trim_ws(x.err))};
+    if (!x.success) return {false, {}, "git " + join_args(args) + ": " + std::string(trim_ascii(x.err))};
     return {true, std::move(x.out), {}};
 }
 
@@ -112,7 +106,7 @@ GitError classify_git_error(const std::vector<std::string>& args, std::string_vi
     bool is_push = false;
     for (const auto& a : args)
         if (a == "push") is_push = true;
-    std::string message(trim_ws(stderr_text));
+    std::string message(trim_ascii(stderr_text));
 
     if (is_push && contains_any(t, {"rejected", "non-fast-forward", "updates were rejected"}))
         return {GitErrorKind::PushRejected, {}, {}};
@@ -186,7 +180,7 @@ std::string first_line_summary(std::string_view text, std::string_view fallback)
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = trim_ws(text.substr(start, end - start));
+        std::string_view line = trim_ascii(text.substr(start, end - start));
         if (!line.empty()) return std::string(line);
         start = end + 1;
     }

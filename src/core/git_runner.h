@@ -84,7 +84,6 @@ std::string read_git_path(std::string_view text, size_t& pos);
 // The two-letter porcelain codes of an unmerged path.
 bool is_conflict_code(std::string_view code);
 
-std::string_view trim_ws(std::string_view s);
 
 // Substring tests on text lower-cased the Unicode way, for ASCII needles.
 std::string lower_for_match(std::string_view text);

@@ -21,28 +21,11 @@
 #include "events.h"
 #include "http_get.h"
 #include "paths.h"
+#include "text.h"
 
 namespace docs {
 
 namespace {
-
-constexpr std::string_view kSpace = " \t\n\r\f\v";
-
-std::string_view trim(std::string_view s) {
-    const auto b = s.find_first_not_of(kSpace);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(kSpace) - b + 1);
-}
-
-bool is_file_followed(const fs::path& p) {
-    struct stat st;
-    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool is_dir_followed(const fs::path& p) {
-    struct stat st;
-    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 Json status_only(const char* status) {
     Json j = Json::object();
@@ -382,11 +365,11 @@ Json npm_status() {
     }
     if (!r.exited || r.code != 0) {
         Json j = status_only("error");
-        j["message"] = std::string(trim(r.err));
+        j["message"] = std::string(trim_ascii(r.err));
         return j;
     }
     Json j = status_only("available");
-    j["version"] = std::string(trim(r.out));
+    j["version"] = std::string(trim_ascii(r.out));
     return j;
 }
 

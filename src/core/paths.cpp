@@ -12,6 +12,7 @@
 
 #include "errors.h"
 #include "process.h"
+#include "text.h"
 
 namespace docs {
 
@@ -34,13 +35,6 @@ bool exists_following_links(const fs::path& p) {
     return ::stat(p.c_str(), &st) == 0;
 }
 
-std::string trim(std::string_view s) {
-    constexpr std::string_view ws = " \t\n\r\f\v";
-    auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    auto e = s.find_last_not_of(ws);
-    return std::string(s.substr(b, e - b + 1));
-}
 
 }  // namespace
 
@@ -75,7 +69,7 @@ bool is_within(const fs::path& p, const fs::path& root) {
 
 ParentDir resolve_parent_dir(const std::string& project_root, const std::string& rel_folder) {
     Roots roots = resolve_roots(project_root);
-    std::string rel = trim(rel_folder);
+    std::string rel(trim_ascii(rel_folder));
     auto b = rel.find_first_not_of('/');
     rel = b == std::string::npos ? std::string() : rel.substr(b, rel.find_last_not_of('/') - b + 1);
     fs::path candidate = (rel.empty() || rel == ".") ? roots.docs : roots.docs / rel;
@@ -132,6 +126,16 @@ std::optional<fs::path> home_dir_for(const char* home_env, uid_t uid) {
         if (rc != 0 || found == nullptr || found->pw_dir == nullptr || *found->pw_dir == '\0') return std::nullopt;
         return fs::path(found->pw_dir);
     }
+}
+
+bool is_file_followed(const fs::path& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool is_dir_followed(const fs::path& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace docs

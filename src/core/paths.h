@@ -54,6 +54,10 @@ std::string display_name(const fs::path& p);
 // The path or its nearest ancestor holding an entry ".git" (any type, links followed).
 std::optional<fs::path> git_worktree_root(const fs::path& p);
 
+// stat(2) through symbolic links: a regular file / a folder at p.
+bool is_file_followed(const fs::path& p);
+bool is_dir_followed(const fs::path& p);
+
 // Path text with invalid UTF-8 bytes replaced by U+FFFD.
 std::string path_text(const fs::path& p);
 

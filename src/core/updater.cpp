@@ -13,6 +13,7 @@
 #include "errors.h"
 #include "http_get.h"
 #include "paths.h"
+#include "text.h"
 
 namespace docs {
 
@@ -127,12 +128,6 @@ std::optional<std::string> base64_text(std::string_view text) {
     return out;
 }
 
-std::string_view trim(std::string_view s) {
-    constexpr std::string_view ws = " \t\r\n";
-    const auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
 
 // Lines without their "\r\n" or "\n"; a final empty line is dropped.
 std::vector<std::string_view> lines_of(std::string_view text) {
@@ -267,7 +262,7 @@ UpdateFeed parse_update_feed(std::string_view text) {
 
 MinisignKey parse_minisign_key(std::string_view text) {
     init_sodium();
-    std::string_view line = trim(text);
+    std::string_view line = trim_ascii(text);
     std::optional<std::string> file;
     // The base64 of a whole public key file: its last line is the key line.
     if (line.size() != 56) {
@@ -276,7 +271,7 @@ MinisignKey parse_minisign_key(std::string_view text) {
         auto lines = lines_of(*file);
         if (lines.size() != 2 || !lines[0].starts_with(kUntrustedPrefix))
             malformed_key("the key file does not have an untrusted comment and a key line");
-        line = trim(lines[1]);
+        line = trim_ascii(lines[1]);
     }
     std::array<std::uint8_t, 42> raw;
     if (!base64_exact(line, raw.data(), raw.size())) malformed_key("the key line is not 42 bytes of base64");
@@ -289,7 +284,7 @@ MinisignKey parse_minisign_key(std::string_view text) {
 
 MinisignSignature parse_minisign_signature(std::string_view text) {
     init_sodium();
-    std::string_view body = trim(text);
+    std::string_view body = trim_ascii(text);
     if (body.empty()) throw CommandError("update not installed: the package has no signature");
     std::optional<std::string> decoded;
     if (!body.starts_with(kUntrustedPrefix)) {
@@ -303,7 +298,7 @@ MinisignSignature parse_minisign_signature(std::string_view text) {
     if (!lines[2].starts_with(kTrustedPrefix)) malformed_signature("no trusted comment");
 
     std::array<std::uint8_t, 74> raw;
-    if (!base64_exact(trim(lines[1]), raw.data(), raw.size()))
+    if (!base64_exact(trim_ascii(lines[1]), raw.data(), raw.size()))
         malformed_signature("the signature line is not 74 bytes of base64");
     MinisignSignature s;
     if (raw[0] == 'E' && raw[1] == 'd') s.prehashed = false;
@@ -312,7 +307,7 @@ MinisignSignature parse_minisign_signature(std::string_view text) {
     std::memcpy(s.key_id.data(), raw.data() + 2, 8);
     std::memcpy(s.signature.data(), raw.data() + 10, 64);
     s.trusted_comment = std::string(lines[2].substr(kTrustedPrefix.size()));
-    if (!base64_exact(trim(lines[3]), s.global_signature.data(), s.global_signature.size()))
+    if (!base64_exact(trim_ascii(lines[3]), s.global_signature.data(), s.global_signature.size()))
         malformed_signature("the global signature is not 64 bytes of base64");
     return s;
 }
