@@ -3,6 +3,7 @@
 # driven through WebKitWebDriver by the Node test runner.
 #
 #   tests/e2e/run.sh [BUILD_DIR]     (default: build/ at the repository root)
+#   E2E_FILES=./picker.test.mjs tests/e2e/run.sh build    runs one file
 #
 # Screenshots land in BUILD_DIR/screenshots, logs in BUILD_DIR/e2e-logs.
 set -uo pipefail
@@ -77,7 +78,7 @@ fi
 
 export TOLVARINE_E2E_BUILD="$build" TOLVARINE_E2E_PORT="$port" TOLVARINE_E2E_ROOT="$root"
 cd "$here"
-node --test --test-concurrency=1 --test-reporter=spec --test-timeout=120000 ./*.test.mjs
+node --test --test-concurrency=1 --test-reporter=spec --test-timeout=120000 ${E2E_FILES:-./*.test.mjs}
 rc=$?
 [ $rc -ne 0 ] && echo "e2e: failed; driver and application output: $logs/webdriver.log" >&2
 exit $rc

@@ -125,7 +125,10 @@ describe('updater', () => {
     const shot = await pngStats(await captureWindow(browser, join(screenshots, 'updater.png')));
     assert.deepEqual([shot.width, shot.height], [620, 620]);
 
-    await clickButton(browser, 'Later');
+    // "Later" closes the window, so the driver's answer to the click may find it gone.
+    await clickButton(browser, 'Later').catch((e) => {
+      if (!/no such window/.test(String(e))) throw e;
+    });
     await browser.switchToWindow(picker);
     await waitFor('the updater window to close', async () => (await browser.getWindowHandles()).length === 1);
     assert.equal(await browser.execute((k) => localStorage.getItem(k), SKIP_KEY), '0.4.0');
