@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "core/doc_tree.h"
-#include "core/events.h"
-#include "core/fs_commands.h"
-#include "core/process.h"
-#include "core/watcher.h"
+#include "core/docs/doc_tree.h"
+#include "core/base/events.h"
+#include "core/docs/page_ops.h"
+#include "core/base/process.h"
+#include "core/docs/watcher.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "core/dispatch.h"
-#include "core/git_commands.h"
-#include "core/process.h"
+#include "core/ipc/dispatch.h"
+#include "core/git/commands.h"
+#include "core/base/process.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -36,7 +36,7 @@ std::string git(const std::string& cwd, std::vector<std::string> args) {
     spec.program = "git";
     spec.args = {"-C", cwd};
     spec.args.insert(spec.args.end(), args.begin(), args.end());
-    docs::ProcessResult r = docs::run_process(spec);
+    docs::ProcessResult r = docs::run_process(spec).value();
     if (!r.exited || r.code != 0) die("git " + args[0] + " failed: " + r.err);
     return r.out;
 }

@@ -13,11 +13,11 @@
 #include <mutex>
 #include <random>
 
-#include "../tests/core/node_release.h"
-#include "core/asset_scope.h"
+#include "../tests/core/support/node_release.h"
+#include "core/docs/asset_scope.h"
 #include "core/commands.h"
-#include "core/node_install.h"
-#include "core/process.h"
+#include "core/provision/node_install.h"
+#include "core/base/process.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -97,8 +97,7 @@ int main(int argc, char** argv) {
     const std::string url = docs::node_download_url();
 
     TimingEmitter emitter;
-    docs::AssetScope scope;
-    docs::CoreServices services{emitter, scope};
+    docs::CoreServices services{emitter};
     docs::Dispatcher dispatcher;
     docs::register_core_commands(dispatcher, services);
 
@@ -124,7 +123,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < rounds; ++i) {
         const auto start = Clock::now();
         docs::ProcessResult r =
-            docs::run_process({"curl", {"-s", "-o", "/dev/null", "-w", "%{speed_download}", url}, "", {}, {}});
+            docs::run_process({"curl", {"-s", "-o", "/dev/null", "-w", "%{speed_download}", url}, "", {}, {}}).value();
         if (!r.exited || r.code != 0) die("curl failed: " + r.err);
         curl_mbs.push_back(size_mb / seconds(Clock::now() - start));
         curl_own_mbs.push_back(std::atof(r.out.c_str()) / 1e6);

@@ -7,28 +7,32 @@
 #include <memory>
 #include <string>
 
-#include "core/asset_scope.h"
+#include "core/base/constants.h"
 #include "core/commands.h"
-#include "core/dispatch.h"
+#include "core/ipc/dispatch.h"
 #include "shell/bridge.h"
+#include "shell/restart.h"
 #include "shell/windows.h"
 
 namespace shell {
 
-inline constexpr const char* kProductName = "Tolvarine Docs";
-inline constexpr const char* kAppId = "cloud.tolvarine.docs";
+using docs::kAppId;
+using docs::kProductName;
 inline constexpr const char* kAutomationAppId = "cloud.tolvarine.docs.automation";
 inline constexpr const char* kAppOrigin = "tolvarine-docs://app";
 inline constexpr const char* kAppPrefix = "tolvarine-docs://app/";
 
+// The application object: owns everything that lives as long as the process. Members are
+// destroyed in reverse order, so the dispatcher (reset first by main) goes before the
+// services its commands use, and those before the emitter the watchers report to.
 struct App {
     GtkApplication* gtk = nullptr;
     bool automation = false;
     WebKitWebContext* web_context = nullptr;
-    docs::AssetScope asset_scope;
     ShellEmitter emitter{*this};
+    docs::CoreServices services{emitter};
     Windows windows{*this};
-    std::unique_ptr<docs::CoreServices> services;  // outlives the dispatcher that refers to it
+    Restart restart;
     std::unique_ptr<docs::Dispatcher> dispatcher;
 };
 

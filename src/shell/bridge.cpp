@@ -1,8 +1,9 @@
 #include "shell/bridge.h"
 
+#include <cstdio>
 #include <memory>
 
-#include "core/errors.h"
+#include "core/base/errors.h"
 #include "shell/app.h"
 
 namespace shell {
@@ -55,14 +56,6 @@ private:
     bool sent_ = false;
 };
 
-struct CallState {
-    std::shared_ptr<Sender> sender;
-    bool deferred = false;
-};
-
-// The bridge call being dispatched on this thread, for commands that answer later.
-thread_local std::shared_ptr<CallState> t_current;
-
 struct ViewTag {
     App* app;
     std::string label;
@@ -95,13 +88,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     docs::Json args = docs::Json::object();
     if (auto a = msg.find("args"); a != msg.end() && !a->is_null()) args = *a;
 
-    auto state = std::make_shared<CallState>(CallState{sender});
-    t_current = state;
-    tag->app->dispatcher->call(cmd->get<std::string>(), args, docs::CallContext{tag->label},
-                               [state](docs::Outcome o) {
-                                   if (!state->deferred) Sender::send(state->sender, std::move(o));
-                               });
-    t_current.reset();
+    docs::CallContext ctx{tag->label, tag->app->windows.project_of(tag->label)};
+    tag->app->dispatcher->call(cmd->get<std::string>(), args, ctx,
+                               [sender](docs::Outcome o) { Sender::send(sender, std::move(o)); });
     return TRUE;
 }
 
@@ -116,12 +105,6 @@ WebKitUserContentManager* make_content_manager(App& app, const std::string& labe
     return ucm;
 }
 
-docs::Reply defer_reply() {
-    if (!t_current) throw docs::CommandError("this command can only be called from a window");
-    t_current->deferred = true;
-    return [sender = t_current->sender](docs::Outcome o) { Sender::send(sender, std::move(o)); };
-}
-
 struct ShellEmitter::Pending {
     ShellEmitter* self;
     std::string event;
@@ -130,6 +113,13 @@ struct ShellEmitter::Pending {
 };
 
 void ShellEmitter::emit(const std::string& event, const docs::Json& payload, const std::optional<std::string>& target) {
+    // A test run refuses what the contract does not declare, so the page's types cannot drift.
+    if (app_.automation && app_.dispatcher) {
+        if (auto checked = app_.dispatcher->check_event(event, payload); !checked) {
+            std::fprintf(stderr, "tolvarine-docs: %s\n", checked.error().message.c_str());
+            return;
+        }
+    }
     // Always through the loop, never inline: listeners run after the command that emitted has replied.
     g_idle_add_full(G_PRIORITY_DEFAULT, deliver, new Pending{this, event, payload, target},
                     [](gpointer d) { delete static_cast<Pending*>(d); });

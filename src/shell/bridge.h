@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/dispatch.h"
-#include "core/events.h"
+#include "core/ipc/dispatch.h"
+#include "core/base/events.h"
 
 namespace shell {
 
@@ -18,11 +18,6 @@ struct App;
 
 // A content manager whose "ipc" handler dispatches calls on behalf of the window `label`.
 WebKitUserContentManager* make_content_manager(App& app, const std::string& label);
-
-// For a Main command that answers later (a dialog): takes over the reply of the call
-// being dispatched on this thread. The command's own return value is then ignored.
-// Throws CommandError outside a bridge call.
-docs::Reply defer_reply();
 
 // Delivers events to web views through window.__tolvarineEmit. Callable from any thread;
 // delivery always happens on the main loop, in emission order.

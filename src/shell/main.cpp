@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/commands.h"
-#include "core/routing.h"
+#include "core/app/routing.h"
 #include "shell/app.h"
 #include "shell/appearance.h"
 #include "shell/automation.h"
@@ -54,10 +54,10 @@ void on_startup(GApplication*, gpointer data) {
         follow_desktop_color_scheme();
         app->web_context = make_web_context(*app);
         if (app->automation) enable_automation(*app);
-        app->services = std::make_unique<docs::CoreServices>(docs::CoreServices{app->emitter, app->asset_scope});
         app->dispatcher = std::make_unique<docs::Dispatcher>();
-        docs::register_core_commands(*app->dispatcher, *app->services);
-        register_shell_commands(*app, *app->dispatcher);
+        // A test run holds every answer to the contract, so a drifting record fails loudly.
+        app->dispatcher->set_checking(app->automation);
+        register_all_commands(*app);
         install_menu(*app);
     } catch (const std::exception& e) {
         die(std::string("start-up failed: ") + e.what());
@@ -151,6 +151,6 @@ int main(int argc, char** argv) {
     int status = g_application_run(G_APPLICATION(app.gtk), argc, argv);
     app.dispatcher.reset();  // waits for running background work
     g_object_unref(app.gtk);
-    shell::run_pending_restart(argv);
+    shell::run_pending_restart(app.restart, argv);
     return status;
 }

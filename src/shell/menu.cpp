@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/cli.h"
-#include "core/errors.h"
-#include "core/menu_model.h"
-#include "core/recent.h"
+#include "core/provision/cli.h"
+#include "core/base/errors.h"
+#include "core/app/menu_model.h"
+#include "core/app/recent.h"
 #include "shell/app.h"
 
 namespace shell {
@@ -447,13 +447,9 @@ void install_menu(App& app) {
 
     if (app.automation) {
         // Test-only views of the menu: GTK's menus cannot be read or clicked through WebDriver.
-        app.dispatcher->add({"shell.menu_snapshot", {}, docs::Exec::Main,
-                             [m](const docs::Args&, const docs::CallContext&) { return m->snapshot(); }});
-        app.dispatcher->add({"shell.menu_activate", {{"id", docs::ArgType::String}}, docs::Exec::Main,
-                             [m](const docs::Args& a, const docs::CallContext&) {
-                                 m->activate(a.str("id"));
-                                 return Json(nullptr);
-                             }});
+        app.dispatcher->add({"shell.menu_snapshot", docs::Exec::Main, "unknown"}, [m] { return m->snapshot(); });
+        app.dispatcher->add({"shell.menu_activate", docs::Exec::Main, "null"}, docs::params(docs::Arg<std::string>{"id"}),
+                            [m](const std::string& id) { m->activate(id); });
     }
 }
 

@@ -14,16 +14,6 @@ namespace shell {
 
 namespace {
 
-struct RestartState {
-    std::filesystem::path exe;
-    bool requested = false;
-};
-
-RestartState& state() {
-    static RestartState s;
-    return s;
-}
-
 // The name is given up explicitly so that the new process becomes the primary instance
 // instead of handing its arguments to this one.
 void on_shutdown(GApplication* application, gpointer) {
@@ -57,18 +47,16 @@ void mark_descriptors_close_on_exec() {
 
 }  // namespace
 
-void remember_executable(const std::filesystem::path& exe) { state().exe = exe; }
-
 void request_restart(App& app) {
-    if (state().requested) return;
-    state().requested = true;
+    if (app.restart.requested) return;
+    app.restart.requested = true;
     g_signal_connect(app.gtk, "shutdown", G_CALLBACK(on_shutdown), nullptr);
     g_idle_add(close_all, &app);
 }
 
-void run_pending_restart(char** argv) {
-    if (!state().requested) return;
-    const std::string exe = state().exe.string();
+void run_pending_restart(const Restart& restart, char** argv) {
+    if (!restart.requested) return;
+    const std::string exe = restart.executable.string();
     if (exe.empty()) {
         std::fprintf(stderr, "tolvarine-docs: cannot restart: the executable's location is unknown\n");
         return;

@@ -8,14 +8,16 @@ namespace shell {
 
 struct App;
 
-// Remembers the executable to start again; called at start-up, before it can be replaced.
-void remember_executable(const std::filesystem::path& exe);
+struct Restart {
+    std::filesystem::path executable;  // remembered at start-up, before an update can replace it
+    bool requested = false;
+};
 
 // Closes every window once the current call has replied; the application then ends.
 void request_restart(App& app);
 
 // Called by main() after the application has ended: does nothing unless a restart was
 // requested, otherwise does not return (a failed exec is reported on standard error).
-void run_pending_restart(char** argv);
+void run_pending_restart(const Restart& restart, char** argv);
 
 }  // namespace shell

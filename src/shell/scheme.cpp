@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/routing.h"
+#include "core/app/routing.h"
 #include "shell/app.h"
 #include "shell/embedded_assets.h"
 
@@ -110,7 +110,7 @@ void serve_file(App& app, WebKitURISchemeRequest* request, std::string_view path
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
     const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
     if (!page || !std::string_view(page).starts_with(kAppPrefix)) return not_found(request);
-    auto real = app.asset_scope.resolve(docs::percent_decode(path));
+    auto real = app.services.asset_scope.resolve(docs::percent_decode(path));
     if (!real) return not_found(request);
     GFile* file = g_file_new_for_path(real->c_str());
     GError* err = nullptr;

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/errors.h"
-#include "core/paths.h"
-#include "core/routing.h"
+#include "core/base/errors.h"
+#include "core/base/paths.h"
+#include "core/app/routing.h"
 #include "shell/app.h"
 
 namespace shell {
@@ -123,6 +123,7 @@ struct Windows::Entry {
     std::vector<std::string> pending;
     bool persist;
     bool maximized = false;
+    std::optional<std::string> project;  // canonical root, for a project window
     docs::WindowGeometry geometry;
 };
 
@@ -318,11 +319,11 @@ void Windows::start_fallback_show(Entry& e) {
 }
 
 docs::Json Windows::open_project(const std::string& path) {
-    auto canonical = docs::canonical_or_throw(path, "invalid project path " + path);
+    auto canonical = docs::value_or_throw(docs::canonical(path, "invalid project path " + path));
     std::string root = docs::path_text(canonical);
     std::string label = docs::project_window_label(root);
     std::string name = docs::display_name(canonical);
-    app_.asset_scope.allow_project(canonical);
+    app_.services.asset_scope.allow_project(canonical);
     auto info = [&](bool existing) {
         return docs::Json{{"label", label}, {"project_path", root}, {"display_name", name}, {"was_existing", existing}};
     };
@@ -336,6 +337,7 @@ docs::Json Windows::open_project(const std::string& path) {
     } catch (const std::exception& ex) {
         throw docs::CommandError(std::string("create project window: ") + ex.what());
     }
+    e->project = root;
     start_fallback_show(*e);
     if (on_focus) on_focus(label);
     return info(false);
@@ -399,6 +401,11 @@ void Windows::show_current(const std::string& label) {
     auto path = docs::query_path(uri ? uri : "");
     app_.emitter.emit("project-window:ready",
                       docs::Json{{"label", label}, {"path", path ? docs::Json(*path) : docs::Json(nullptr)}});
+}
+
+std::optional<std::string> Windows::project_of(const std::string& label) const {
+    const Entry* e = find(label);
+    return e ? e->project : std::nullopt;
 }
 
 docs::Json Windows::list_open() const {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/json.h"
-#include "core/window_state.h"
+#include "core/base/json.h"
+#include "core/app/window_state.h"
 
 namespace shell {
 
@@ -37,6 +37,8 @@ public:
     bool present(const std::string& label);
 
     GtkWindow* window(const std::string& label) const;
+    // The canonical project a window shows; nullopt for the picker, the updater and unknown labels.
+    std::optional<std::string> project_of(const std::string& label) const;
     WebKitWebView* view(const std::string& label) const;
     // Runs a script in the window's page once it has loaded, if it shows the embedded UI.
     void run_script(const std::string& label, const std::string& script);

@@ -5,7 +5,6 @@
 #include <iostream>
 #include <mutex>
 
-#include "core/asset_scope.h"
 #include "core/commands.h"
 
 namespace {
@@ -40,9 +39,10 @@ int main(int argc, char** argv) {
         }
     }
     StderrEmitter emitter;
-    docs::AssetScope scope;
-    docs::CoreServices services{emitter, scope};
+    docs::CoreServices services{emitter};
     docs::Dispatcher dispatcher;
+    // Scripts and tests drive the core through this tool: hold every answer to the contract.
+    dispatcher.set_checking(true);
     docs::register_core_commands(dispatcher, services);
     docs::Outcome out = dispatcher.call_wait(argv[1], args);
     if (out.ok) {

@@ -1,0 +1,358 @@
+#include "core/app/recent.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+
+#include "core/base/atomic_file.h"
+#include "core/base/events.h"
+#include "core/ipc/dispatch.h"
+#include "core/base/errors.h"
+#include "core/base/paths.h"
+#include "core/app/bookmarks.h"
+
+namespace docs {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<const char*, 4> kFields = {"path", "display_name", "last_opened_at", "pinned"};
+constexpr const char* kStruct = "struct RecentEntry";
+
+// Twenty entries take a few kilobytes; a store file far beyond that is not ours.
+constexpr std::size_t kMaxStoreBytes = 16u << 20;
+// Deeper than anything the store holds, shallow enough for any stack.
+constexpr std::size_t kMaxDepth = 128;
+
+int field_index(const std::string& key) {
+    for (std::size_t i = 0; i < kFields.size(); ++i)
+        if (key == kFields[i]) return static_cast<int>(i);
+    return -1;
+}
+
+std::string describe(const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned: return "integer `" + v.dump() + "`";
+        case Json::value_t::number_float: return "floating point `" + v.dump() + "`";
+        case Json::value_t::string: return "string " + v.dump(-1, ' ', false, Json::error_handler_t::replace);
+        case Json::value_t::array: return "sequence";
+        case Json::value_t::object: return "map";
+        default: return "value";
+    }
+}
+
+std::string invalid_type(const Json& v, const char* expected) {
+    return "invalid type: " + describe(v) + ", expected " + expected;
+}
+
+std::string invalid_length(std::size_t n, const char* expected) {
+    return "invalid length " + std::to_string(n) + ", expected " + expected;
+}
+
+// Stores field `index` of `e` from `v`, or returns why `v` does not fit it.
+std::optional<std::string> set_field(RecentEntry& e, int index, const Json& v) {
+    if (index == 3) {
+        if (!v.is_boolean()) return invalid_type(v, "a boolean");
+        e.pinned = v.get<bool>();
+        return std::nullopt;
+    }
+    if (!v.is_string()) return invalid_type(v, "a string");
+    std::string& target = index == 0 ? e.path : index == 1 ? e.display_name : e.last_opened_at;
+    target = v.get<std::string>();
+    return std::nullopt;
+}
+
+// Builds a DOM from SAX events with a depth limit (the library's own DOM builder has none,
+// and freeing a deep tree recurses) and rejects a repeated field inside a list entry.
+class BoundedBuilder : public nlohmann::json_sax<Json> {
+public:
+    Json root;
+    std::string error;
+
+    bool null() override { return put(Json(nullptr)); }
+    bool boolean(bool v) override { return put(Json(v)); }
+    bool number_integer(number_integer_t v) override { return put(Json(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return put(Json(v)); }
+    bool number_float(number_float_t v, const string_t&) override { return put(Json(v)); }
+    bool string(string_t& v) override { return put(Json(std::move(v))); }
+    bool binary(binary_t&) override { return fail("unexpected binary value"); }
+
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    bool key(string_t& k) override {
+        Json& obj = *stack_.back();
+        // Entries are the objects directly inside the top-level array.
+        if (stack_.size() == 2 && root.is_array() && field_index(k) >= 0 && obj.contains(k))
+            return fail("duplicate field `" + k + "`");
+        slot_ = &obj[k];
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
+        return fail(ex.what());
+    }
+
+private:
+    bool fail(std::string why) {
+        error = std::move(why);
+        return false;
+    }
+
+    Json* place(Json v) {
+        if (stack_.empty()) {
+            root = std::move(v);
+            return &root;
+        }
+        Json& top = *stack_.back();
+        if (top.is_array()) {
+            top.push_back(std::move(v));
+            return &top.back();
+        }
+        *slot_ = std::move(v);
+        return slot_;
+    }
+
+    bool put(Json v) {
+        place(std::move(v));
+        return true;
+    }
+
+    bool open(Json container) {
+        if (stack_.size() >= kMaxDepth) return fail("recursion limit exceeded");
+        stack_.push_back(place(std::move(container)));
+        return true;
+    }
+
+    bool close() {
+        stack_.pop_back();
+        return true;
+    }
+
+    std::vector<Json*> stack_;
+    Json* slot_ = nullptr;
+};
+
+// The file's text, nullopt when it is missing, not a regular file, unreadable or oversized.
+std::optional<std::string> read_store(const fs::path& file) {
+    // O_NONBLOCK: a FIFO planted in place of the file must not hang the open.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::string> out;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= kMaxStoreBytes) {
+        std::string text;
+        char buf[65536];
+        for (;;) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 || text.size() + static_cast<std::size_t>(n) > kMaxStoreBytes) {
+                text.clear();
+                n = -1;
+            }
+            if (n <= 0) {
+                if (n == 0) out = std::move(text);
+                break;
+            }
+            text.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return out;
+}
+
+}  // namespace
+
+Json to_json(const RecentEntry& e) {
+    Json j = Json::object();
+    j["path"] = e.path;
+    j["display_name"] = e.display_name;
+    j["last_opened_at"] = e.last_opened_at;
+    j["pinned"] = e.pinned;
+    return j;
+}
+
+Json to_json(const RecentList& list) {
+    Json j = Json::array();
+    for (const auto& e : list) j.push_back(to_json(e));
+    return j;
+}
+
+std::variant<RecentEntry, std::string> decode_recent_entry(const Json& v) {
+    RecentEntry e;
+    if (v.is_object()) {
+        std::array<bool, 4> seen{};
+        for (const auto& [key, value] : v.items()) {
+            int index = field_index(key);
+            if (index < 0) continue;  // unknown keys are ignored
+            if (auto why = set_field(e, index, value)) return *why;
+            seen[static_cast<std::size_t>(index)] = true;
+        }
+        for (std::size_t i = 0; i < 3; ++i)
+            if (!seen[i]) return std::string("missing field `") + kFields[i] + "`";
+        return e;
+    }
+    if (v.is_array()) {
+        const std::size_t n = v.size();
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (i >= n) {
+                if (i < 3) return invalid_length(i, "struct RecentEntry with 4 elements");
+                break;  // `pinned` may be left out
+            }
+            if (auto why = set_field(e, static_cast<int>(i), v[i])) return *why;
+        }
+        if (n > 4) return invalid_length(n, "fewer elements in array");
+        return e;
+    }
+    return invalid_type(v, kStruct);
+}
+
+std::variant<RecentList, std::string> parse_recent_list(std::string_view text) {
+    if (text.size() > kMaxStoreBytes) return std::string("store file too large");
+    BoundedBuilder builder;
+    if (!Json::sax_parse(text.begin(), text.end(), &builder)) return builder.error;
+    if (!builder.root.is_array()) return invalid_type(builder.root, "a sequence");
+    RecentList list;
+    for (const auto& item : builder.root) {
+        auto decoded = decode_recent_entry(item);
+        if (auto* why = std::get_if<std::string>(&decoded)) return *why;
+        list.push_back(std::move(std::get<RecentEntry>(decoded)));
+    }
+    return list;
+}
+
+std::string format_recent_list(const RecentList& list) {
+    return to_json(list).dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+RecentLocations RecentLocations::from_environment() {
+    RecentLocations where;
+    where.home = home_dir();
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    // The base-directory rules make relative values invalid; treat them as unset.
+    if (xdg != nullptr && *xdg == '/')
+        where.data_home = fs::path(xdg);
+    else if (where.home)
+        where.data_home = *where.home / ".local" / "share";
+    return where;
+}
+
+RecentStore::RecentStore(RecentLocations where, Clock clock) : where_(std::move(where)), clock_(std::move(clock)) {}
+
+std::optional<fs::path> RecentStore::store_file() const {
+    if (!where_.home) return std::nullopt;
+    fs::path dir = *where_.home / ".tolvarine" / "docs-app";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return dir / "recent.json";
+}
+
+std::optional<fs::path> RecentStore::recently_used_file() const {
+    if (!where_.data_home) return std::nullopt;
+    return *where_.data_home / "recently-used.xbel";
+}
+
+RecentList RecentStore::load() const {
+    auto file = store_file();
+    if (!file) return {};
+    auto text = read_store(*file);
+    if (!text) return {};
+    auto parsed = parse_recent_list(*text);
+    if (auto* list = std::get_if<RecentList>(&parsed)) return std::move(*list);
+    return {};
+}
+
+void RecentStore::save(const RecentList& list) const {
+    auto file = store_file();
+    if (!file) throw CommandError("no home dir");
+    value_or_throw(write_file_atomically(*file, format_recent_list(list)));
+}
+
+RecentList pushed(RecentList list, RecentEntry entry) {
+    auto same = [&](const RecentEntry& e) { return e.path == entry.path; };
+    auto first = std::find_if(list.begin(), list.end(), same);
+    // Opening a pinned project again keeps it pinned.
+    entry.pinned = entry.pinned || (first != list.end() && first->pinned);
+    std::erase_if(list, same);
+    list.insert(list.begin(), std::move(entry));
+    if (list.size() <= kRecentCap) return list;
+
+    const auto pinned = static_cast<std::size_t>(std::count_if(list.begin(), list.end(), [](const RecentEntry& e) {
+        return e.pinned;
+    }));
+    std::size_t unpinned_left = pinned >= kRecentCap ? 0 : kRecentCap - pinned;
+    RecentList kept;
+    for (auto& e : list) {
+        if (e.pinned) {
+            kept.push_back(std::move(e));
+        } else if (unpinned_left > 0) {
+            --unpinned_left;
+            kept.push_back(std::move(e));
+        }
+    }
+    return kept;
+}
+
+RecentList RecentStore::push(RecentEntry entry) const {
+    RecentList list = load();
+    // The desktop's list is a courtesy: its failures never fail the push.
+    if (auto xbel = recently_used_file()) (void)register_recent_folder(*xbel, entry.path, clock_());
+    list = pushed(std::move(list), std::move(entry));
+    save(list);
+    return list;
+}
+
+RecentList RecentStore::remove(const std::string& path) const {
+    RecentList list = load();
+    std::erase_if(list, [&](const RecentEntry& e) { return e.path == path; });
+    save(list);
+    return list;
+}
+
+RecentList RecentStore::set_pinned(const std::string& path, bool pinned) const {
+    RecentList list = load();
+    for (auto& e : list)
+        if (e.path == path) e.pinned = pinned;
+    save(list);
+    return list;
+}
+
+void register_recent_commands(Dispatcher& d, Emitter& emitter) {
+    d.declare_type("RecentEntry", "{ path: string; display_name: string; last_opened_at: string; pinned: boolean }");
+    d.declare_event("recents-changed", "null", true);
+
+    // Locations are read per call: HOME and XDG_DATA_HOME decide where the list lives.
+    auto store = [] { return RecentStore(RecentLocations::from_environment()); };
+    auto changed = [&emitter](const RecentList& list) {
+        emitter.emit("recents-changed", nullptr);
+        return to_json(list);
+    };
+    // One lane: a push and the list that follows it keep their order, off the UI thread
+    // (the desktop's bookmark file may be large).
+    auto spec = [](const char* name) { return CommandSpec{name, Exec::Queued, "RecentEntry[]", Access::Any, "recent"}; };
+
+    d.add(spec("list_recent"), [store] { return to_json(store().load()); });
+    d.add(spec("push_recent"), params(Arg<Json>{"entry", "RecentEntry"}), [store, changed](const Json& entry) -> Json {
+        auto decoded = decode_recent_entry(entry);
+        if (auto* why = std::get_if<std::string>(&decoded))
+            throw CommandError("invalid args `entry` for command `push_recent`: " + *why);
+        return changed(store().push(std::move(std::get<RecentEntry>(decoded))));
+    });
+    d.add(spec("remove_recent"), params(Arg<std::string>{"path"}),
+          [store, changed](const std::string& path) { return changed(store().remove(path)); });
+    d.add(spec("set_pinned"), params(Arg<std::string>{"path"}, Arg<bool>{"pinned"}),
+          [store, changed](const std::string& path, bool pinned) { return changed(store().set_pinned(path, pinned)); });
+}
+
+}  // namespace docs

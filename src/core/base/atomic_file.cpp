@@ -1,0 +1,73 @@
+#include "core/base/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+#include <utility>
+
+#include "core/base/paths.h"
+
+namespace docs {
+
+Result<AtomicFile> AtomicFile::create(const std::filesystem::path& target) {
+    static std::atomic<unsigned> counter{0};
+    const std::string base = (target.parent_path() / ("." + target.filename().string() + ".tmp-")).string() +
+                             std::to_string(::getpid()) + "-";
+    // O_EXCL with our own name rather than mkstemp: mkstemp forces mode 0600.
+    for (int attempt = 0;; ++attempt) {
+        std::string temp = base + std::to_string(counter.fetch_add(1));
+        int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) return AtomicFile(target, temp, fd);
+        if (errno != EEXIST || attempt >= 100) return fail_os(errno);
+    }
+}
+
+AtomicFile::AtomicFile(AtomicFile&& other) noexcept
+    : target_(std::move(other.target_)), temp_(std::exchange(other.temp_, {})), fd_(std::exchange(other.fd_, -1)) {}
+
+AtomicFile::~AtomicFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+Status AtomicFile::write(std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd_, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail_os(errno);
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return {};
+}
+
+Status AtomicFile::commit(std::optional<mode_t> mode) {
+    struct stat st;
+    if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (!mode) mode = st.st_mode & 07777;
+        if (::fchown(fd_, st.st_uid, st.st_gid) != 0) { /* not ours to give: the file stays ours */ }
+    }
+    if (mode && ::fchmod(fd_, *mode) != 0) return fail_os(errno);
+    if (::fsync(fd_) != 0) return fail_os(errno);
+    if (::close(std::exchange(fd_, -1)) != 0) return fail_os(errno);
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail("replace " + path_text(target_) + ": " + os_error(errno));
+    temp_.clear();
+    // The rename is durable once the folder is flushed; failing that changes nothing for the caller.
+    int dir = ::open(target_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
+Status write_file_atomically(const std::filesystem::path& target, std::string_view content) {
+    auto file = TRY(AtomicFile::create(target));
+    TRY(file.write(content));
+    return file.commit();
+}
+
+}  // namespace docs

@@ -1,0 +1,14 @@
+#include "core/base/errors.h"
+
+#include <cstring>
+
+namespace docs {
+
+std::string os_error(int errnum) {
+    char buf[256];
+    // GNU strerror_r may return a static string instead of filling buf.
+    const char* text = strerror_r(errnum, buf, sizeof buf);
+    return std::string(text) + " (os error " + std::to_string(errnum) + ")";
+}
+
+}  // namespace docs

@@ -1,0 +1,224 @@
+#include "core/docs/watcher.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <set>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "core/base/constants.h"
+#include "core/base/errors.h"
+
+namespace docs {
+
+namespace {
+
+// Creations, content and metadata changes, renames and removals; never opens or reads.
+constexpr std::uint32_t kChangeMask =
+    IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
+constexpr std::uint32_t kWatchMask = kChangeMask | IN_EXCL_UNLINK;
+
+bool is_under(const std::string& path, const std::string& folder) {
+    return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+                              path[folder.size()] == '/');
+}
+
+}  // namespace
+
+class ProjectWatcher {
+public:
+    ProjectWatcher(Emitter& emitter, std::string key, std::string docs_root)
+        : emitter_(emitter), key_(std::move(key)), root_(std::move(docs_root)) {
+        ifd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (ifd_ < 0) throw CommandError(os_error(errno));
+        stop_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (stop_fd_ < 0) {
+            int err = errno;
+            close(ifd_);
+            throw CommandError(os_error(err));
+        }
+        std::set<int> seen;
+        // The root may be a link (it is followed); everything below is not.
+        int err = add_tree(root_, true, seen);
+        if (err != 0) {
+            close(ifd_);
+            close(stop_fd_);
+            throw CommandError(os_error(err));
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+
+    ~ProjectWatcher() {
+        std::uint64_t one = 1;
+        (void)!write(stop_fd_, &one, sizeof one);
+        if (thread_.joinable()) thread_.join();
+        close(ifd_);
+        close(stop_fd_);
+    }
+
+private:
+    Emitter& emitter_;
+    const std::string key_;
+    const std::string root_;
+    int ifd_ = -1;
+    int stop_fd_ = -1;
+    std::unordered_map<int, std::string> dirs_;  // watch descriptor -> folder path
+    std::thread thread_;
+
+    // Watches `path` and every folder below it (links not followed). Re-adding a folder that
+    // is already watched returns its descriptor again, which updates its path after a rename.
+    // Returns an errno for the folder `path` itself; failures below it are skipped.
+    int add_tree(const std::string& path, bool is_root, std::set<int>& seen) {
+        std::uint32_t mask = kWatchMask | IN_ONLYDIR | (is_root ? 0 : IN_DONT_FOLLOW);
+        int wd = inotify_add_watch(ifd_, path.c_str(), mask);
+        if (wd < 0) return errno;
+        dirs_[wd] = path;
+        seen.insert(wd);
+        DIR* dir = opendir(path.c_str());
+        if (!dir) return 0;
+        std::vector<std::string> subdirs;
+        while (dirent* ent = readdir(dir)) {
+            std::string_view name = ent->d_name;
+            if (name == "." || name == "..") continue;
+            unsigned char type = ent->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat st;
+                if (fstatat(dirfd(dir), ent->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) type = DT_DIR;
+            }
+            if (type == DT_DIR) subdirs.push_back(path + "/" + std::string(name));
+        }
+        closedir(dir);
+        for (const auto& sub : subdirs) {
+            int e = add_tree(sub, false, seen);
+            // Running out of watches must fail the start; a folder that vanished meanwhile need not.
+            if (e == ENOSPC) return e;
+        }
+        return 0;
+    }
+
+    void drop_under(const std::string& folder) {
+        for (auto it = dirs_.begin(); it != dirs_.end();) {
+            if (is_under(it->second, folder)) {
+                inotify_rm_watch(ifd_, it->first);
+                it = dirs_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // After lost events nothing is known: watch the whole tree again and forget folders gone.
+    void rescan() {
+        std::set<int> seen;
+        add_tree(root_, true, seen);
+        for (auto it = dirs_.begin(); it != dirs_.end();) {
+            if (!seen.count(it->first)) {
+                inotify_rm_watch(ifd_, it->first);
+                it = dirs_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void changed() {
+        try {
+            emitter_.emit("docs:changed", Json{{"projectRoot", key_}});
+        } catch (...) {
+            // A window that cannot take the event must not stop the watcher.
+        }
+    }
+
+    void run() {
+        alignas(inotify_event) char buf[64 * 1024];
+        pollfd fds[2] = {{ifd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+        for (;;) {
+            if (poll(fds, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            if (fds[1].revents) return;
+            ssize_t n = read(ifd_, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR || errno == EAGAIN) continue;
+                return;
+            }
+            std::vector<std::string> moved_out;  // folders renamed away, unless they reappear in the tree
+            for (ssize_t off = 0; off < n;) {
+                const auto* ev = reinterpret_cast<const inotify_event*>(buf + off);
+                off += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+                if (ev->mask & IN_Q_OVERFLOW) {
+                    changed();
+                    rescan();
+                    continue;
+                }
+                if (ev->mask & IN_IGNORED) {
+                    dirs_.erase(ev->wd);
+                    continue;
+                }
+                auto dir = dirs_.find(ev->wd);
+                if (dir != dirs_.end() && ev->len > 0 && (ev->mask & IN_ISDIR)) {
+                    std::string path = dir->second + "/" + ev->name;
+                    if (ev->mask & (IN_CREATE | IN_MOVED_TO)) {
+                        // Watch it before reporting, so what happens inside next is not missed.
+                        std::set<int> seen;
+                        add_tree(path, false, seen);
+                    } else if (ev->mask & IN_MOVED_FROM) {
+                        moved_out.push_back(std::move(path));
+                    }
+                }
+                if (ev->mask & kChangeMask) changed();
+            }
+            // A folder moved within the tree was re-added under its new path above; what is
+            // still listed under an old path has left the tree.
+            for (const auto& folder : moved_out) drop_under(folder);
+        }
+    }
+};
+
+WatcherRegistry::WatcherRegistry(Emitter& emitter) : emitter_(emitter) {}
+
+WatcherRegistry::~WatcherRegistry() {
+    std::lock_guard lock(mu_);
+    watchers_.clear();
+}
+
+void WatcherRegistry::watch(const std::string& project_root) {
+    std::lock_guard lock(mu_);
+    if (watchers_.count(project_root)) return;
+    std::string docs_root = project_root + "/" + kDocsDir;
+    struct stat st;
+    if (project_root.find('\0') != std::string::npos || stat(docs_root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw CommandError("no .project/docs/ to watch");
+    watchers_.emplace(project_root, std::make_unique<ProjectWatcher>(emitter_, project_root, docs_root));
+}
+
+void WatcherRegistry::unwatch(const std::string& project_root) {
+    std::unique_ptr<ProjectWatcher> stopped;
+    std::lock_guard lock(mu_);
+    auto it = watchers_.find(project_root);
+    if (it == watchers_.end()) return;
+    stopped = std::move(it->second);
+    watchers_.erase(it);
+    stopped.reset();
+}
+
+bool WatcherRegistry::watching(const std::string& project_root) const {
+    std::lock_guard lock(mu_);
+    return watchers_.count(project_root) != 0;
+}
+
+size_t WatcherRegistry::size() const {
+    std::lock_guard lock(mu_);
+    return watchers_.size();
+}
+
+}  // namespace docs

@@ -1,0 +1,264 @@
+#include "core/git/runner.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/base/errors.h"
+#include "core/base/json.h"
+#include "core/base/process.h"
+#include "core/base/text.h"
+
+namespace docs {
+
+namespace {
+
+bool contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
+
+bool contains_any(std::string_view hay, std::initializer_list<std::string_view> needles) {
+    for (auto n : needles)
+        if (contains(hay, n)) return true;
+    return false;
+}
+
+std::string join_args(const std::vector<std::string>& args) {
+    std::string s;
+    for (const auto& a : args) {
+        if (!s.empty()) s += ' ';
+        s += a;
+    }
+    return s;
+}
+
+const char* kind_name(GitErrorKind k) {
+    switch (k) {
+        case GitErrorKind::Diverged: return "diverged";
+        case GitErrorKind::WorkingTreeDirty: return "working_tree_dirty";
+        case GitErrorKind::MergeConflict: return "merge_conflict";
+        case GitErrorKind::PushRejected: return "push_rejected";
+        case GitErrorKind::NoUpstream: return "no_upstream";
+        case GitErrorKind::Network: return "network";
+        case GitErrorKind::Other: return "other";
+    }
+    return "other";
+}
+
+}  // namespace
+
+
+std::string lower_for_match(std::string_view text) {
+    // Multi-byte UTF-8 sequences never contain ASCII bytes, so for ASCII needles only the
+    // letters whose lower case is ASCII matter: A-Z, KELVIN SIGN and I WITH DOT ABOVE.
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 'A' && c <= 'Z') {
+            out.push_back(char(c - 'A' + 'a'));
+        } else if (text.substr(i, 3) == "\xE2\x84\xAA") {
+            out.push_back('k');
+            i += 2;
+        } else if (text.substr(i, 2) == "\xC4\xB0") {
+            out += "i\xCC\x87";
+            i += 1;
+        } else {
+            out.push_back(char(c));
+        }
+    }
+    return out;
+}
+
+GitExit exec_git(const std::string& root, const std::vector<std::string>& args) {
+    ProcessSpec spec;
+    spec.program = "git";
+    // Paths come back unquoted (non-ASCII names stay readable); a credential prompt
+    // nobody can see must fail instead of hanging the project's queue.
+    spec.args = {"-C", root, "-c", "core.quotePath=false"};
+    spec.args.insert(spec.args.end(), args.begin(), args.end());
+    spec.env["GIT_TERMINAL_PROMPT"] = "0";
+    GitExit r;
+    auto p = run_process(spec);
+    if (!p) {
+        r.spawn_errno = p.error().errnum;
+        return r;
+    }
+    r.success = p->exited && p->code == 0;
+    r.out = std::move(p->out);
+    r.err = std::move(p->err);
+    return r;
+}
+
+GitRun run_git(const std::string& root, const std::vector<std::string>& args) {
+    GitExit x = exec_git(root, args);
+    if (x.spawn_errno) return {false, {}, GitError::other("spawn failed: " + os_error(x.spawn_errno))};
+    if (!x.success) return {false, {}, classify_git_error(args, x.err)};
+    return {true, std::move(x.out), {}};
+}
+
+PlainRun run_git_plain(const std::string& root, const std::vector<std::string>& args) {
+    GitExit x = exec_git(root, args);
+    if (x.spawn_errno) return {false, {}, "git failed to spawn: " + os_error(x.spawn_errno)};
+    if (!x.success) return {false, {}, "git " + join_args(args) + ": " + std::string(trim_ascii(x.err))};
+    return {true, std::move(x.out), {}};
+}
+
+GitError classify_git_error(const std::vector<std::string>& args, std::string_view stderr_text) {
+    const std::string t = lower_for_match(stderr_text);
+    bool is_push = false;
+    for (const auto& a : args)
+        if (a == "push") is_push = true;
+    std::string message(trim_ascii(stderr_text));
+
+    if (is_push && contains_any(t, {"rejected", "non-fast-forward", "updates were rejected"}))
+        return {GitErrorKind::PushRejected, {}, {}};
+    if (contains(t, "not possible to fast-forward")) return {GitErrorKind::Diverged, {}, {}};
+    if (contains(t, "refusing to merge unrelated histories")) return {GitErrorKind::Diverged, {}, {}};
+    if (!is_push && contains(t, "non-fast-forward")) return {GitErrorKind::Diverged, {}, {}};
+    if (contains_any(t, {"would be overwritten", "local changes to the following files"}))
+        return {GitErrorKind::WorkingTreeDirty, {}, std::move(message)};
+    if (contains(t, "conflict") && contains_any(t, {"merge", "automatic"})) return {GitErrorKind::MergeConflict, {}, {}};
+    if (contains_any(t, {"no upstream", "no tracking information"})) return {GitErrorKind::NoUpstream, {}, {}};
+    if (contains_any(t, {"could not resolve host", "connection refused", "connection timed out", "timed out",
+                         "authentication failed", "permission denied", "repository not found"}))
+        return {GitErrorKind::Network, {}, std::move(message)};
+    return GitError::other(std::move(message));
+}
+
+std::string serialize_git_error(const GitError& e) {
+    try {
+        Json j = Json::object();
+        j["kind"] = kind_name(e.kind);
+        switch (e.kind) {
+            case GitErrorKind::WorkingTreeDirty:
+                j["files"] = e.files;
+                j["message"] = e.message;
+                break;
+            case GitErrorKind::MergeConflict:
+                j["files"] = e.files;
+                break;
+            case GitErrorKind::Network:
+            case GitErrorKind::Other:
+                j["message"] = e.message;
+                break;
+            default:
+                break;
+        }
+        return j.dump();
+    } catch (const std::exception&) {
+        return R"({"kind":"other","message":"failed to serialize git error"})";
+    }
+}
+
+bool is_conflict_code(std::string_view code) {
+    for (std::string_view c : {"UU", "AA", "DD", "AU", "UA", "DU", "UD"})
+        if (code == c) return true;
+    return false;
+}
+
+std::vector<std::string> conflicting_files(const std::string& root) {
+    return conflicting_files(root, project_prefix(root));
+}
+
+std::vector<std::string> conflicting_files(const std::string& root, const std::string& prefix) {
+    std::vector<std::string> files;
+    PlainRun r = run_git_plain(root, {"status", "--porcelain", "-z"});
+    if (!r.ok) return files;
+    std::string_view out = r.out;
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\0', start);
+        if (end == std::string_view::npos) end = out.size();
+        std::string_view rec = out.substr(start, end - start);
+        if (rec.size() >= 3 && is_conflict_code(rec.substr(0, 2)))
+            files.push_back(project_relative(rec.substr(3), prefix));
+        start = end + 1;
+    }
+    return files;
+}
+
+std::string first_line_summary(std::string_view text, std::string_view fallback) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = trim_ascii(text.substr(start, end - start));
+        if (!line.empty()) return std::string(line);
+        start = end + 1;
+    }
+    return std::string(fallback);
+}
+
+std::string project_prefix(const std::string& root) {
+    // A ".git" entry in the folder itself (a repository, a linked working tree or a
+    // submodule) makes it the top level; only sub-folders need asking git.
+    std::error_code ec;
+    const auto dotgit = std::filesystem::path(root) / ".git";
+    if (std::filesystem::is_regular_file(dotgit, ec) || std::filesystem::exists(dotgit / "HEAD", ec)) return "";
+    PlainRun r = run_git_plain(root, {"rev-parse", "--show-prefix"});
+    if (!r.ok) return "";
+    std::string p = r.out;
+    while (!p.empty() && (p.back() == '\n' || p.back() == '\r')) p.pop_back();
+    return p;
+}
+
+std::string project_relative(std::string_view path, std::string_view prefix) {
+    if (path.substr(0, prefix.size()) == prefix) return std::string(path.substr(prefix.size()));
+    // Leave the project folder by as many levels as the prefix has below the
+    // deepest folder it shares with the path.
+    size_t common = 0;  // length of the shared leading folders, up to a "/"
+    for (size_t i = 0; i < prefix.size() && i < path.size() && prefix[i] == path[i]; ++i)
+        if (prefix[i] == '/') common = i + 1;
+    std::string out;
+    for (size_t i = common; i < prefix.size(); ++i)
+        if (prefix[i] == '/') out += "../";
+    out += path.substr(common);
+    return out;
+}
+
+std::string read_git_path(std::string_view s, size_t& pos) {
+    std::string out;
+    if (pos < s.size() && s[pos] == '"') {
+        size_t i = pos + 1;
+        while (i < s.size() && s[i] != '"') {
+            char c = s[i];
+            if (c != '\\' || i + 1 >= s.size()) {
+                out.push_back(c);
+                ++i;
+                continue;
+            }
+            char n = s[i + 1];
+            if (n >= '0' && n <= '7') {  // git writes every byte it escapes as three octal digits
+                int v = 0;
+                size_t k = 1;
+                for (; k <= 3 && i + k < s.size() && s[i + k] >= '0' && s[i + k] <= '7'; ++k)
+                    v = v * 8 + (s[i + k] - '0');
+                out.push_back(static_cast<char>(v));
+                i += k;
+                continue;
+            }
+            switch (n) {
+                case 'a': out.push_back('\a'); break;
+                case 'b': out.push_back('\b'); break;
+                case 't': out.push_back('\t'); break;
+                case 'n': out.push_back('\n'); break;
+                case 'v': out.push_back('\v'); break;
+                case 'f': out.push_back('\f'); break;
+                case 'r': out.push_back('\r'); break;
+                default: out.push_back(n); break;  // \" and \\ .
+            }
+            i += 2;
+        }
+        if (i < s.size()) {
+            pos = i + 1;
+            return utf8_lossy(out);
+        }
+        // No closing quote: not git's quoting after all, read it as plain text.
+        out.clear();
+    }
+    size_t end = s.find(" -> ", pos);
+    if (end == std::string_view::npos) end = s.size();
+    out = std::string(s.substr(pos, end - pos));
+    pos = end;
+    return out;
+}
+
+}  // namespace docs

@@ -1,0 +1,109 @@
+#pragma once
+// The application's own updater: a JSON feed, a minisign-signed package (the new
+// `tolvarine-docs` executable itself) and an atomic replacement of the installed one.
+//
+// Feed document (at the feed address):
+//   {"version": "0.4.0", "notes": "Markdown", "pub_date": "RFC 3339",
+//    "url": "https://…/tolvarine-docs", "signature": "…"}
+// `signature` is the text of the minisign signature file for the package (four
+// lines: untrusted comment, signature, trusted comment, global signature), or the
+// base64 of that text. `notes` and `pub_date` may be missing or null.
+//
+// Public key: the base64 text of a minisign public key file (152 characters), or
+// just its key line (56 characters: "Ed", 8-byte key id, 32-byte Ed25519 key).
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/base/events.h"
+#include "core/base/json.h"
+
+namespace docs {
+
+inline constexpr const char* kDefaultUpdateFeed =
+    "https://downloads.tolvarine.example/downloads/tolvarine-docs/latest.json";
+// The vendor key, minisign key id 60955377B4714B51.
+inline constexpr const char* kDefaultUpdatePubkey =
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgNjA5NTUzNzdCNDcxNEI1MQpSV1JSUzNHMGQxT1ZZTmZqN0Zs"
+    "ZDBOTE40c3Y4M1VDQ1VscDM4cGhHRldjUFJnbTYwb09vR0Z3ago=";
+
+struct UpdaterSettings {
+    std::string feed_url;
+    std::string public_key;
+    std::string current_version;
+};
+
+// Built-in values, overridden by TOLVARINE_UPDATE_FEED and TOLVARINE_UPDATE_PUBKEY when set
+// and not empty.
+UpdaterSettings updater_settings();
+
+// --- versions ---
+
+// Semantic-version precedence: -1, 0 or 1. A leading "v" is allowed and build metadata
+// ("+…") is ignored. nullopt when either is not a version.
+std::optional<int> compare_versions(std::string_view a, std::string_view b);
+
+// --- feed ---
+
+struct UpdateFeed {
+    std::string version;
+    std::string notes;                    // empty when none
+    std::optional<std::string> pub_date;
+    std::string url;
+    std::string signature;                // empty when none
+};
+
+// Throws CommandError "invalid update feed: {reason}".
+UpdateFeed parse_update_feed(std::string_view text);
+
+// --- minisign ---
+
+struct MinisignKey {
+    std::array<std::uint8_t, 8> key_id;
+    std::array<std::uint8_t, 32> key;
+};
+
+struct MinisignSignature {
+    bool prehashed = false;  // "ED": the signature covers the BLAKE2b-512 of the file
+    std::array<std::uint8_t, 8> key_id;
+    std::array<std::uint8_t, 64> signature;
+    std::string trusted_comment;
+    std::array<std::uint8_t, 64> global_signature;
+};
+
+// Throws CommandError "update key is malformed: {reason}".
+MinisignKey parse_minisign_key(std::string_view text);
+// Throws CommandError for a missing or malformed signature.
+MinisignSignature parse_minisign_signature(std::string_view text);
+// The key id as minisign prints it (16 upper-case hexadecimal digits).
+std::string key_id_text(const std::array<std::uint8_t, 8>& id);
+
+// Checks the key id, the signature over the file and the global signature over
+// (signature || trusted comment); throws CommandError saying which failed.
+void verify_minisign_file(const std::filesystem::path& file, const MinisignSignature& sig, const MinisignKey& key);
+// The same for data in memory.
+void verify_minisign(std::string_view data, std::string_view signature_text, std::string_view key_text);
+
+// --- commands ---
+
+// The installed executable, resolved once (later calls give the first answer, so it stays
+// right after the file has been replaced).
+std::filesystem::path installed_executable();
+
+// Fetches the feed: null when it offers nothing newer than the current version, else
+// {version, currentVersion, date, body}.
+Json check_for_update(const UpdaterSettings& settings);
+
+// Fetches the feed again, downloads the package next to `target`, verifies it and renames
+// it over `target` keeping its mode bits. Emits to `window`: "updater:started" {total}
+// (null when unknown), "updater:progress" {chunk} per piece, "updater:finished" null.
+// `expected_version`, when given, must still be the version the feed offers.
+// Nothing is replaced unless every check passed; the temporary file never stays.
+void download_and_install(const UpdaterSettings& settings, const std::optional<std::string>& expected_version,
+                          Emitter& emitter, const std::optional<std::string>& window,
+                          const std::filesystem::path& target);
+
+}  // namespace docs

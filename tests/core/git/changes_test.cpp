@@ -1,0 +1,244 @@
+// git_add, git_commit, git_commit_merge, git_push, git_pull, git_reset_to_remote and
+// the stash commands, between clones of one bare "cloud" repository.
+#include <future>
+#include <thread>
+
+#include "support/git_fixture.h"
+
+namespace docs::testing {
+namespace {
+
+class GitChangeTest : public GitFixture {
+protected:
+    Json commit_args(const std::string& repo, const std::string& message) {
+        Json a = root(repo);
+        a["message"] = message;
+        return a;
+    }
+    Json paths_args(const std::string& repo, std::vector<std::string> paths) {
+        Json a = root(repo);
+        a["paths"] = paths;
+        return a;
+    }
+    std::string staged(const std::string& repo) { return git(repo, {"diff", "--cached", "--name-only"}); }
+
+    // alice and bob both change index.md from the same start; alice has pushed.
+    void diverge(const std::string& alice, const std::string& bob, const std::string& bob_file) {
+        write(alice, ".project/docs/index.md", "# Alice\n");
+        commit_all(alice, "alice");
+        git(alice, {"push", "-q"});
+        write(bob, bob_file, "# Bob\n");
+        commit_all(bob, "bob");
+    }
+};
+
+TEST_F(GitChangeTest, CommitRefusalsStageNothingOrNothingNew) {
+    std::string repo = seeded_clone();
+    EXPECT_EQ(git_error("git_commit", commit_args(repo, "docs")).dump(),
+              R"({"kind":"other","message":"no changes to commit"})");
+
+    write(repo, ".project/docs/index.md", "# Changed\n");
+    EXPECT_EQ(git_error("git_commit", commit_args(repo, " \n\t ")).dump(),
+              R"({"kind":"other","message":"commit message is empty"})");
+    EXPECT_EQ(staged(repo), "");
+}
+
+TEST_F(GitChangeTest, CommitStagesTheDocsFolderAndKeepsTheMessage) {
+    std::string repo = seeded_clone();
+    write(repo, ".project/docs/index.md", "# Changed\n");
+    write(repo, ".project/docs/new/page.md", "new\n");
+    write(repo, "README.md", "staged by hand\n");
+    write(repo, "notes.txt", "not staged\n");
+    git(repo, {"add", "README.md"});
+
+    const std::string message = "  Publish: two pages\n\nWith a body.";
+    Json hash = ok("git_commit", commit_args(repo, message));
+    std::string short_head = git(repo, {"rev-parse", "--short", "HEAD"});
+    EXPECT_EQ(hash, short_head.substr(0, short_head.size() - 1));
+    EXPECT_EQ(git(repo, {"log", "-1", "--format=%s"}), "  Publish: two pages\n");  // leading blanks kept
+    EXPECT_EQ(git(repo, {"show", "--name-only", "--format=", "HEAD"}),
+              ".project/docs/index.md\n.project/docs/new/page.md\nREADME.md\n");
+    EXPECT_EQ(git(repo, {"status", "--porcelain"}), "?? notes.txt\n");
+}
+
+TEST_F(GitChangeTest, AddStagesTheGivenPathsAndAnEmptyListRunsNothing) {
+    std::string repo = seeded_clone();
+    write(repo, ".project/docs/a b.md", "a\n");
+    write(repo, ".project/docs/c.md", "c\n");
+    EXPECT_TRUE(ok("git_add", paths_args(repo, {".project/docs/a b.md"})).is_null());
+    EXPECT_EQ(staged(repo), ".project/docs/a b.md\n");
+    // Nothing to add: git is not even started, so a missing folder does not matter.
+    EXPECT_TRUE(ok("git_add", paths_args((tmp_ / "missing").string(), {})).is_null());
+}
+
+TEST_F(GitChangeTest, PushReportsWhatWasPushedOrARejection) {
+    std::string alice = seeded_clone("alice");
+    std::string bob = clone("bob");
+    diverge(alice, bob, ".project/docs/index.md");
+    EXPECT_EQ(git_error("git_push", root(bob)).dump(), R"({"kind":"push_rejected"})");
+
+    write(alice, ".project/docs/more.md", "more\n");
+    commit_all(alice, "more");
+    EXPECT_EQ(ok("git_push", root(alice)), "To " + cloud_);
+}
+
+TEST_F(GitChangeTest, PullFastForwards) {
+    std::string alice = seeded_clone("alice");
+    std::string bob = clone("bob");
+    write(alice, ".project/docs/index.md", "# Alice\n");
+    commit_all(alice, "alice");
+    git(alice, {"push", "-q"});
+
+    std::string summary = ok("git_pull", root(bob));
+    EXPECT_EQ(summary.rfind("Updating ", 0), 0u) << summary;
+    EXPECT_EQ(read(bob, ".project/docs/index.md"), "# Alice\n");
+    EXPECT_EQ(ok("git_pull", root(bob)), "Already up to date.");
+}
+
+TEST_F(GitChangeTest, PullRefusesLocalChangesAnywhereWithoutAskingTheRemote) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> setup;
+        std::vector<std::string> files;
+    };
+    std::string seed = seeded_clone();
+    const std::vector<Case> cases = {
+        {"untracked file outside the docs", [&](const std::string& r) { write(r, "scratch.txt", "x"); }, {"scratch.txt"}},
+        {"changed page", [&](const std::string& r) { write(r, ".project/docs/index.md", "x"); }, {".project/docs/index.md"}},
+        {"staged rename lists the new path only",
+         [&](const std::string& r) { git(r, {"mv", "README.md", "READ ME.md"}); },
+         {"READ ME.md"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string repo = clone("case" + std::to_string(n++));
+        c.setup(repo);
+        // A remote that cannot be reached proves that no pull was tried.
+        git(repo, {"remote", "set-url", "origin", (tmp_ / "gone.git").string()});
+        Json expected = Json::object();
+        expected["kind"] = "working_tree_dirty";
+        expected["files"] = c.files;
+        expected["message"] = "Local changes would be overwritten by merge";
+        EXPECT_EQ(git_error("git_pull", root(repo)).dump(), expected.dump());
+    }
+}
+
+TEST_F(GitChangeTest, PullMergesDivergedHistories) {
+    std::string alice = seeded_clone("alice");
+    std::string bob = clone("bob");
+    diverge(alice, bob, ".project/docs/bob.md");
+
+    std::string summary = ok("git_pull", root(bob));
+    EXPECT_FALSE(summary.empty());
+    EXPECT_EQ(git(bob, {"rev-list", "--count", "--merges", "HEAD"}), "1\n");
+    EXPECT_EQ(read(bob, ".project/docs/index.md"), "# Alice\n");
+    EXPECT_EQ(read(bob, ".project/docs/bob.md"), "# Bob\n");
+    EXPECT_EQ(ok("git_merge_state", root(bob)).dump(), R"({"in_progress":false,"conflicting_files":[]})");
+}
+
+TEST_F(GitChangeTest, PullConflictIsReportedAndCanBeConcluded) {
+    std::string alice = seeded_clone("alice");
+    std::string bob = clone("bob");
+    diverge(alice, bob, ".project/docs/index.md");
+
+    EXPECT_EQ(git_error("git_pull", root(bob)).dump(), R"({"kind":"merge_conflict","files":[".project/docs/index.md"]})");
+    EXPECT_EQ(ok("git_merge_state", root(bob)).dump(),
+              R"({"in_progress":true,"conflicting_files":[".project/docs/index.md"]})");
+
+    write(bob, ".project/docs/index.md", "# Both\n");
+    ok("git_add", paths_args(bob, {".project/docs/index.md"}));
+    Json hash = ok("git_commit_merge", root(bob));
+    EXPECT_EQ(hash.get<std::string>().size(), git(bob, {"rev-parse", "--short", "HEAD"}).size() - 1);
+    EXPECT_EQ(git(bob, {"rev-list", "--count", "--merges", "HEAD"}), "1\n");
+    EXPECT_EQ(ok("git_merge_state", root(bob))["in_progress"], false);
+    EXPECT_EQ(ok("git_commit_merge", root(bob)), "nothing to commit");
+    EXPECT_EQ(ok("git_push", root(bob)), "To " + cloud_);
+}
+
+TEST_F(GitChangeTest, ResetToRemoteDropsLocalWorkButKeepsUntrackedFiles) {
+    std::string alice = seeded_clone("alice");
+    std::string bob = clone("bob");
+    diverge(alice, bob, ".project/docs/index.md");
+    git_error("git_pull", root(bob));  // leaves bob in a conflicted merge
+    write(bob, "untracked.txt", "stays\n");
+
+    EXPECT_EQ(ok("git_reset_to_remote", root(bob)), "origin/main");
+    EXPECT_EQ(head(bob), head(alice));
+    EXPECT_EQ(read(bob, ".project/docs/index.md"), "# Alice\n");
+    EXPECT_EQ(read(bob, "untracked.txt"), "stays\n");
+    EXPECT_EQ(ok("git_merge_state", root(bob))["in_progress"], false);
+}
+
+TEST_F(GitChangeTest, ResetToRemoteWithoutUpstream) {
+    std::string repo = seeded_clone();
+    git(repo, {"checkout", "-q", "-b", "draft"});
+    write(repo, ".project/docs/index.md", "# Draft\n");
+    EXPECT_EQ(git_error("git_reset_to_remote", root(repo)).dump(), R"({"kind":"no_upstream"})");
+    EXPECT_EQ(read(repo, ".project/docs/index.md"), "# Draft\n");
+}
+
+TEST_F(GitChangeTest, StashSetsAsideOnlyTheGivenPathsAndBringsThemBack) {
+    std::string repo = seeded_clone();
+    write(repo, ".project/docs/guide.md", "guide\n");
+    commit_all(repo, "guide");
+    write(repo, ".project/docs/index.md", "# Draft\n");
+    write(repo, ".project/docs/guide.md", "guide draft\n");
+    write(repo, ".project/docs/new.md", "new\n");
+
+    Json push = paths_args(repo, {".project/docs/index.md", ".project/docs/new.md"});
+    push["message"] = "  ";
+    EXPECT_EQ(ok("git_stash_push", push), true);
+    EXPECT_EQ(read(repo, ".project/docs/index.md"), "# Home\n");
+    EXPECT_FALSE(fs::exists(fs::path(repo) / ".project/docs/new.md"));
+    EXPECT_EQ(read(repo, ".project/docs/guide.md"), "guide draft\n");  // not among the paths
+    std::string list = git(repo, {"stash", "list", "--format=%s"});
+    EXPECT_EQ(list.rfind("WIP on main", 0), 0u) << list;  // blank message: git's own
+
+    EXPECT_TRUE(ok("git_stash_pop", root(repo)).is_null());
+    EXPECT_EQ(read(repo, ".project/docs/index.md"), "# Draft\n");
+    EXPECT_EQ(read(repo, ".project/docs/new.md"), "new\n");
+    EXPECT_EQ(git(repo, {"stash", "list"}), "");
+}
+
+TEST_F(GitChangeTest, StashWithNothingToSetAsideAndWithAMessage) {
+    std::string repo = seeded_clone();
+    Json push = paths_args(repo, {});
+    push["message"] = "Before pull";
+    EXPECT_EQ(ok("git_stash_push", push), false);
+
+    write(repo, "README.md", "changed\n");
+    EXPECT_EQ(ok("git_stash_push", push), true);
+    EXPECT_EQ(git(repo, {"stash", "list", "--format=%s"}), "On main: Before pull\n");
+}
+
+TEST_F(GitChangeTest, StashPopThatClashesIsAConflict) {
+    std::string repo = seeded_clone();
+    write(repo, ".project/docs/index.md", "# Mine\n");
+    Json push = paths_args(repo, {});
+    push["message"] = "";
+    ok("git_stash_push", push);
+    write(repo, ".project/docs/index.md", "# Theirs\n");
+    commit_all(repo, "theirs");
+
+    EXPECT_EQ(git_error("git_stash_pop", root(repo)).dump(),
+              R"({"kind":"merge_conflict","files":[".project/docs/index.md"]})");
+}
+
+TEST_F(GitChangeTest, CommandsRunOffTheCallingThreadInCallOrder) {
+    std::string repo = seeded_clone();
+    write(repo, ".project/docs/index.md", "# Changed\n");
+    std::promise<std::thread::id> commit_thread;
+    std::promise<Outcome> status;
+    dispatcher().call("git_commit", commit_args(repo, "first"), {},
+                      [&](Outcome) { commit_thread.set_value(std::this_thread::get_id()); });
+    dispatcher().call("git_status", root(repo), {}, [&](Outcome o) { status.set_value(std::move(o)); });
+
+    EXPECT_NE(commit_thread.get_future().get(), std::this_thread::get_id());
+    Outcome s = status.get_future().get();
+    ASSERT_TRUE(s.ok);
+    EXPECT_EQ(s.value, Json::array());  // the status ran after the commit
+}
+
+}  // namespace
+}  // namespace docs::testing
