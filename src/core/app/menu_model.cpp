@@ -199,13 +199,16 @@ std::vector<std::string> event_ids() {
     auto walk = [&out](auto& self, const std::vector<Item>& items) -> void {
         for (const auto& item : items) {
             self(self, item.items);
-            if (item.kind != Item::Kind::Action) continue;
+            if (item.kind != Item::Kind::Action || !item.enabled) continue;
             auto kind = decide(item.id).kind;
             if (kind != Decision::Kind::EmitToAll && kind != Decision::Kind::EmitToFocused) continue;
             if (std::find(out.begin(), out.end(), decide(item.id).value) == out.end()) out.push_back(decide(item.id).value);
         }
     };
-    for (const auto& sub : build_menu_bar({}, "")) walk(walk, sub.items);
+    // One recent project, so that the Open Recent submenu shows its "clear" item.
+    RecentEntry sample;
+    sample.path = "/";
+    for (const auto& sub : build_menu_bar({sample}, "")) walk(walk, sub.items);
     return out;
 }
 

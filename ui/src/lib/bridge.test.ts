@@ -27,7 +27,7 @@ describe('invoke', () => {
     ['ok with a string', '{"ok":true,"value":"0.9.5"}', '0.9.5'],
   ])('resolves with the value (%s)', async (_, reply, expected) => {
     fakeIpc(async () => reply);
-    await expect(invoke('x')).resolves.toEqual(expected);
+    await expect(invoke('cli_version')).resolves.toEqual(expected);
   });
 
   it.each([
@@ -36,21 +36,21 @@ describe('invoke', () => {
     ['a rejected post', async () => { throw new Error('ipc gone'); }, 'ipc gone'],
   ])('rejects with the error string itself on %s', async (_, post, expected) => {
     fakeIpc(post);
-    const error = await invoke('x').catch((e: unknown) => e);
+    const error = await invoke('cli_version').catch((e: unknown) => e);
     expect(error).toBe(expected);
   });
 
   it('rejects on a reply that is not a reply record', async () => {
     fakeIpc(async () => 'not json');
-    await expect(invoke('x')).rejects.toEqual(expect.any(String));
+    await expect(invoke('cli_version')).rejects.toEqual(expect.any(String));
     fakeIpc(async () => '[1,2]');
-    await expect(invoke('x')).rejects.toMatch(/malformed reply/);
+    await expect(invoke('cli_version')).rejects.toMatch(/malformed reply/);
   });
 
   it('rejects with "backend unavailable" without the native handler', async () => {
     await expect(invoke('validate_project', { path: '/p' })).rejects.toBe('backend unavailable');
     window.webkit = { messageHandlers: {} };
-    await expect(invoke('x')).rejects.toBe('backend unavailable');
+    await expect(invoke('cli_version')).rejects.toBe('backend unavailable');
   });
 });
 
@@ -76,16 +76,16 @@ describe('events', () => {
   it('keeps dispatching when a listener throws or unlistens during dispatch', () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     const seen: string[] = [];
-    const unFirst = listen('e', () => {
+    const unFirst = listen('recents-changed', () => {
       seen.push('first');
       unFirst();
     });
-    listen('e', () => {
+    listen('recents-changed', () => {
       throw new Error('boom');
     });
-    listen('e', () => seen.push('last'));
-    window.__tolvarineEmit?.('e', null);
-    window.__tolvarineEmit?.('e', null);
+    listen('recents-changed', () => seen.push('last'));
+    window.__tolvarineEmit?.('recents-changed', null);
+    window.__tolvarineEmit?.('recents-changed', null);
     expect(seen).toEqual(['first', 'last', 'last']);
   });
 });

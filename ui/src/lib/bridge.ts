@@ -4,6 +4,8 @@
 // Events that arrive before this module has installed it wait in
 // window.__tolvarinePending as [event, payload] pairs.
 
+import type { Commands, Events } from '../platform/contract';
+
 interface IpcHandler {
   postMessage(message: string): Promise<unknown>;
 }
@@ -38,11 +40,20 @@ function parseReply(raw: unknown): Reply {
   throw new Error(`malformed reply: ${typeof raw === 'string' ? raw : errorText(raw)}`);
 }
 
+export type CommandName = keyof Commands;
+export type ArgsOf<K extends CommandName> = Commands[K]['args'];
+export type ResultOf<K extends CommandName> = Commands[K]['result'];
+/** The arguments parameter: optional for commands whose keys are all optional. */
+type ArgsParam<K extends CommandName> =
+  Record<string, never> extends ArgsOf<K> ? [args?: ArgsOf<K>] : [args: ArgsOf<K>];
+
 /**
- * Calls a backend command. Resolves with the command's result; rejects with
- * the error string itself so callers can show it as "Save failed: {error}".
+ * Calls a backend command. Names, arguments and results are those of the
+ * backend's command table (platform/contract.ts). Resolves with the command's
+ * result; rejects with the error string itself so callers can show it as
+ * "Save failed: {error}".
  */
-export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+export async function invoke<K extends CommandName>(command: K, ...[args = {}]: ArgsParam<K>): Promise<ResultOf<K>> {
   const ipc = window.webkit?.messageHandlers?.ipc;
   if (!ipc || typeof ipc.postMessage !== 'function') {
     throw BACKEND_UNAVAILABLE;
@@ -53,7 +64,7 @@ export async function invoke<T>(command: string, args: Record<string, unknown> =
   } catch (e) {
     throw errorText(e);
   }
-  if (reply.ok) return reply.value as T;
+  if (reply.ok) return reply.value as ResultOf<K>;
   throw errorText(reply.error);
 }
 
@@ -99,10 +110,12 @@ const early = window.__tolvarinePending;
 delete window.__tolvarinePending;
 for (const [event, payload] of Array.isArray(early) ? early : []) emitLocal(event, payload);
 
+export type EventName = keyof Events;
+
 /** Subscribes to a backend event; returns the function that unsubscribes. */
-export function listen<T = unknown>(event: string, handler: EventHandler<T>): () => void {
+export function listen<K extends EventName>(event: K, handler: EventHandler<Events[K]>): () => void {
   // Wrap so the same handler may be registered twice and removed independently.
-  const entry: EventHandler = (payload) => handler(payload as T);
+  const entry: EventHandler = (payload) => handler(payload as Events[K]);
   let set = listeners.get(event);
   if (!set) {
     set = new Set();

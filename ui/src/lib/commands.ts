@@ -1,68 +1,58 @@
 // Typed wrappers for backend commands used by the root and the picker.
 import { invoke } from './bridge';
-import type {
-  AccountStatus,
-  ChangedFile,
-  CloudRepo,
-  MergeState,
-  NpmStatus,
-  ProjectInfo,
-  RecentEntry,
-  SyncStatus,
-  WindowInfo,
-} from './types';
+import type { RecentEntry } from './types';
 
 export const validateProject = (path: string) =>
-  invoke<ProjectInfo | null>('validate_project', { path });
+  invoke('validate_project', { path });
 
-export const initDocs = (projectRoot: string) => invoke<ProjectInfo>('init_docs', { projectRoot });
+export const initDocs = (projectRoot: string) => invoke('init_docs', { projectRoot });
 
-export const pushRecent = (entry: RecentEntry) => invoke<RecentEntry[]>('push_recent', { entry });
+export const pushRecent = (entry: RecentEntry) => invoke('push_recent', { entry });
 
 export const openProjectWindow = (path: string) =>
-  invoke<WindowInfo>('open_project_window', { path });
+  invoke('open_project_window', { path });
 
-export const openPickerWindow = () => invoke<WindowInfo>('open_picker_window');
+export const openPickerWindow = () => invoke('open_picker_window');
 
-export const openUpdaterWindow = () => invoke<null>('open_updater_window');
+export const openUpdaterWindow = () => invoke('open_updater_window');
 
-export const showCurrentWindow = () => invoke<null>('show_current_window');
+export const showCurrentWindow = () => invoke('show_current_window');
 
 /** The installed vendor CLI's version, or null when it is missing or unreadable. */
-export const cliVersion = () => invoke<string | null>('cli_version');
+export const cliVersion = () => invoke('cli_version');
 
-export const listRecent = () => invoke<RecentEntry[]>('list_recent');
+export const listRecent = () => invoke('list_recent');
 
-export const removeRecent = (path: string) => invoke<RecentEntry[]>('remove_recent', { path });
+export const removeRecent = (path: string) => invoke('remove_recent', { path });
 
 export const setPinned = (path: string, pinned: boolean) =>
-  invoke<RecentEntry[]>('set_pinned', { path, pinned });
+  invoke('set_pinned', { path, pinned });
 
 export const gitSyncStatus = (projectRoot: string, fetch = false) =>
-  invoke<SyncStatus>('git_sync_status', { projectRoot, fetch });
+  invoke('git_sync_status', { projectRoot, fetch });
 
-export const gitStatus = (projectRoot: string) => invoke<ChangedFile[]>('git_status', { projectRoot });
+export const gitStatus = (projectRoot: string) => invoke('git_status', { projectRoot });
 
 export const gitMergeState = (projectRoot: string) =>
-  invoke<MergeState>('git_merge_state', { projectRoot });
+  invoke('git_merge_state', { projectRoot });
 
-export const cliWhoami = () => invoke<AccountStatus>('cli_whoami');
+export const cliWhoami = () => invoke('cli_whoami');
 
 /** Returns once the browser sign-in has been started. */
-export const cliLogin = () => invoke<null>('cli_login');
+export const cliLogin = () => invoke('cli_login');
 
-export const cliLogout = () => invoke<AccountStatus>('cli_logout');
+export const cliLogout = () => invoke('cli_logout');
 
-export const cliRepoList = () => invoke<CloudRepo[]>('cli_repo_list');
+export const cliRepoList = () => invoke('cli_repo_list');
 
 /** Clones into `parentDir`; resolves with the new project folder. */
 export const cliRepoClone = (repoId: string, parentDir: string) =>
-  invoke<string>('cli_repo_clone', { repoId, parentDir });
+  invoke('cli_repo_clone', { repoId, parentDir });
 
-export const cliNpmStatus = () => invoke<NpmStatus>('cli_npm_status');
+export const cliNpmStatus = () => invoke('cli_npm_status');
 
 /** Installs the CLI with npm; output arrives as "cli-install:line". Resolves with the install folder. */
-export const cliInstall = () => invoke<string>('cli_install');
+export const cliInstall = () => invoke('cli_install');
 
 /** Downloads and unpacks a private Node.js; progress arrives as "node-install:*". Resolves with its folder. */
-export const cliInstallNode = () => invoke<string>('cli_install_node');
+export const cliInstallNode = () => invoke('cli_install_node');

@@ -2,7 +2,6 @@
 import { listen } from './bridge';
 
 export const MENU_EVENTS = {
-  'menu:new-window': 'onNewWindow',
   'menu:open-folder': 'onOpenFolder',
   'menu:open-folder-new-window': 'onOpenFolderNewWindow',
   'menu:open-cloud': 'onOpenCloud',

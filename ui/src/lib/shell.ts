@@ -1,21 +1,21 @@
 // Typed wrappers for the shell's own facilities ("shell.*" commands).
 import { invoke } from './bridge';
-import type { AppInfo, MessageButtons, MessageKind, ResolvedTheme, Rgba } from './types';
+import type { MessageButtons, MessageKind, ResolvedTheme, Rgba } from './types';
 
-export const appInfo = () => invoke<AppInfo>('shell.app_info');
+export const appInfo = () => invoke('shell.app_info');
 
-export const setWindowTitle = (title: string) => invoke<null>('shell.set_title', { title });
+export const setWindowTitle = (title: string) => invoke('shell.set_title', { title });
 
 export const setWindowBackground = (color: Rgba) =>
-  invoke<null>('shell.set_background', { ...color });
+  invoke('shell.set_background', { ...color });
 
-export const setWindowTheme = (theme: ResolvedTheme) => invoke<null>('shell.set_theme', { theme });
+export const setWindowTheme = (theme: ResolvedTheme) => invoke('shell.set_theme', { theme });
 
-export const closeWindow = () => invoke<null>('shell.close');
+export const closeWindow = () => invoke('shell.close');
 
 /** Directory picker (single folder). Resolves with the path, or null when cancelled. */
 export const openFolderDialog = (title?: string) =>
-  invoke<string | null>('shell.open_folder_dialog', title === undefined ? {} : { title });
+  invoke('shell.open_folder_dialog', title === undefined ? {} : { title });
 
 /** Resolves true when the user confirmed (OK / Yes). */
 export const messageDialog = (opts: {
@@ -23,13 +23,13 @@ export const messageDialog = (opts: {
   message: string;
   kind: MessageKind;
   buttons?: MessageButtons;
-}) => invoke<boolean>('shell.message_dialog', { ...opts });
+}) => invoke('shell.message_dialog', { ...opts });
 
 /** Opens a URL or a path with the system's default application. */
-export const openExternal = (target: string) => invoke<null>('shell.open_external', { target });
+export const openExternal = (target: string) => invoke('shell.open_external', { target });
 
-export const notify = (title: string, body: string) => invoke<null>('shell.notify', { title, body });
+export const notify = (title: string, body: string) => invoke('shell.notify', { title, body });
 
 /** Emits an event to all windows, or to the window labelled `target`. */
 export const emitEvent = (event: string, payload: unknown, target?: string) =>
-  invoke<null>('shell.emit', target === undefined ? { event, payload } : { event, payload, target });
+  invoke('shell.emit', target === undefined ? { event, payload } : { event, payload, target });

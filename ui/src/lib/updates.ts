@@ -9,7 +9,7 @@ export const FIRST_UPDATE_CHECK_MS = 5_000;
 export const UPDATE_CHECK_PERIOD_MS = 6 * 60 * 60 * 1000;
 
 /** Asks the update feed for a version newer than this one; null when there is none. */
-export const checkForUpdate = () => invoke<AvailableUpdate | null>('shell.updater_check');
+export const checkForUpdate = () => invoke('shell.updater_check');
 
 /** What the download reports while it runs. */
 export type InstallEvent =
@@ -26,19 +26,19 @@ export async function downloadAndInstall(
   onEvent: (e: InstallEvent) => void,
 ): Promise<void> {
   const stops = [
-    listen<{ total: number | null }>('updater:started', (p) => onEvent({ event: 'started', total: p?.total ?? null })),
-    listen<{ chunk: number }>('updater:progress', (p) => onEvent({ event: 'progress', chunk: p.chunk })),
+    listen('updater:started', (p) => onEvent({ event: 'started', total: p?.total ?? null })),
+    listen('updater:progress', (p) => onEvent({ event: 'progress', chunk: p.chunk })),
     listen('updater:finished', () => onEvent({ event: 'finished' })),
   ];
   try {
-    await invoke<null>('shell.updater_install', { version: update.version });
+    await invoke('shell.updater_install', { version: update.version });
   } finally {
     for (const stop of stops) stop();
   }
 }
 
 /** Closes every window and starts the installed executable again. */
-export const relaunch = () => invoke<null>('shell.restart');
+export const relaunch = () => invoke('shell.restart');
 
 export function readSkippedVersion(): string | null {
   try {

@@ -166,7 +166,7 @@ export interface Events {
   'menu:open-folder': null;
   'menu:open-folder-new-window': null;
   'menu:publish': null;
-  'menu:recent-empty': null;
+  'menu:recent-clear': null;
   'menu:report-issue': null;
   'menu:reveal-in-finder': null;
   'menu:save': null;

@@ -12,7 +12,7 @@ import {
 import { APP_TITLE } from '../lib/settings';
 import { openFolderDialog } from '../lib/shell';
 import { Spinner } from '../lib/Spinner';
-import type { ProjectInfo, ProjectWindowReady, RecentEntry } from '../lib/types';
+import type { ProjectInfo, RecentEntry } from '../lib/types';
 import { CliInstallDialog } from './CliInstallDialog';
 import { AccountStrip } from './picker/AccountStrip';
 import { CloudDialog } from './picker/CloudDialog';
@@ -60,7 +60,7 @@ export function Picker() {
 
   useEffect(
     () =>
-      listen<ProjectWindowReady | null>('project-window:ready', (payload) => {
+      listen('project-window:ready', (payload) => {
         if (typeof payload?.path === 'string') clearOpening(payload.path);
       }),
     [clearOpening],

@@ -1,7 +1,11 @@
 // Stands in for the WebKit script-message handler, the one system edge the
 // test environment lacks. Replies are JSON text, as the shell sends them.
 
+import { COMMAND_NAMES, type Commands } from '../platform/contract';
+
 export type FakeCommand = (args: Record<string, unknown>) => unknown;
+/** Stand-ins for declared commands only: a name the backend does not have is a type error. */
+export type FakeCommands = Partial<Record<keyof Commands, FakeCommand>>;
 
 export interface FakeBackend {
   calls: { cmd: string; args: Record<string, unknown> }[];
@@ -9,7 +13,10 @@ export interface FakeBackend {
   uninstall(): void;
 }
 
-export function installFakeBackend(commands: Record<string, FakeCommand>): FakeBackend {
+export function installFakeBackend(commands: FakeCommands): FakeBackend {
+  const declared = new Set<string>(COMMAND_NAMES);
+  for (const name of Object.keys(commands))
+    if (!declared.has(name)) throw new Error(`fake backend: \`${name}\` is not a command of the backend`);
   const calls: FakeBackend['calls'] = [];
   window.webkit = {
     messageHandlers: {
@@ -17,7 +24,9 @@ export function installFakeBackend(commands: Record<string, FakeCommand>): FakeB
         async postMessage(message: string) {
           const { cmd, args } = JSON.parse(message) as FakeBackend['calls'][number];
           calls.push({ cmd, args });
-          const command = commands[cmd];
+          // The page calling an undeclared command is a fault of the page, not a missing stand-in.
+          if (!declared.has(cmd)) throw new Error(`fake backend: the page called undeclared command \`${cmd}\``);
+          const command = commands[cmd as keyof Commands];
           if (!command) return JSON.stringify({ ok: false, error: `unknown command ${cmd}` });
           try {
             return JSON.stringify({ ok: true, value: (await command(args)) ?? null });

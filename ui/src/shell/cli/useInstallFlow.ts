@@ -1,7 +1,6 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { listen } from '../../lib/bridge';
 import { cliInstall, cliInstallNode, cliNpmStatus } from '../../lib/commands';
-import type { InstallProgress } from '../../lib/types';
 import { appendCapped, CLI_LINE_CAP, lineText, NODE_LINE_CAP } from './format';
 
 export type InstallState =
@@ -57,7 +56,7 @@ export function useInstallFlow(open: boolean, onInstalled: () => void) {
     let lines: string[] = [];
     const show = () => current(gen) && setState({ kind: 'installing_node', ...progress, lines });
     show();
-    const offProgress = listen<InstallProgress | null>('node-install:progress', (p) => {
+    const offProgress = listen('node-install:progress', (p) => {
       progress = { downloaded: byteCount(p?.downloaded), total: byteCount(p?.total) };
       show();
     });
