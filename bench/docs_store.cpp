@@ -108,12 +108,15 @@ int main() {
     baseline.program = "sh";
     baseline.args = {"-c", baseline_cmd};
     // Warm the page cache for both.
-    docs::run_process(baseline);
+    if (!docs::run_process(baseline)) {
+        std::fprintf(stderr, "bench_docs_store: cannot run sh\n");
+        return 1;
+    }
     size_t entries = docs::list_docs(root.string()).size();
 
     const int runs = 11;
     double list_ms = median_of(runs, [&] { docs::to_json(docs::list_docs(root.string())).dump(); });
-    double base_ms = median_of(5, [&] { docs::run_process(baseline); });
+    double base_ms = median_of(5, [&] { (void)docs::run_process(baseline); });
     std::printf("list_docs: %zu entries (10000 pages, 200 folders, ~3.5 KB each)\n", entries);
     std::printf("  list_docs median (with JSON): %.1f ms\n", list_ms);
     std::printf("  baseline find|xargs cat median: %.1f ms\n", base_ms);
