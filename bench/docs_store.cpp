@@ -26,6 +26,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+[[noreturn]] void die(const char* what) {
+    std::fprintf(stderr, "bench_docs_store: %s\n", what);
+    std::exit(1);
+}
+
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 double median(std::vector<double> v) {
@@ -108,14 +113,11 @@ int main() {
     baseline.program = "sh";
     baseline.args = {"-c", baseline_cmd};
     // Warm the page cache for both.
-    if (!docs::run_process(baseline)) {
-        std::fprintf(stderr, "bench_docs_store: cannot run sh\n");
-        return 1;
-    }
-    size_t entries = docs::list_docs(root.string()).size();
+    if (!docs::run_process(baseline)) die("cannot run sh");
+    size_t entries = docs::list_docs(root.string()).value().size();
 
     const int runs = 11;
-    double list_ms = median_of(runs, [&] { docs::to_json(docs::list_docs(root.string())).dump(); });
+    double list_ms = median_of(runs, [&] { docs::to_json(docs::list_docs(root.string()).value()).dump(); });
     double base_ms = median_of(5, [&] { (void)docs::run_process(baseline); });
     std::printf("list_docs: %zu entries (10000 pages, 200 folders, ~3.5 KB each)\n", entries);
     std::printf("  list_docs median (with JSON): %.1f ms\n", list_ms);
@@ -132,7 +134,7 @@ int main() {
     }
     std::vector<double> moves;
     for (int i = 0; i < runs; ++i) {
-        auto first = docs::list_docs(root.string());  // not timed: find the current first page
+        auto first = docs::list_docs(root.string()).value();  // not timed: find the current first page
         std::string src;
         for (const auto& e : first)
             if (e.id.rfind("big/", 0) == 0) {
@@ -140,7 +142,7 @@ int main() {
                 break;
             }
         auto t0 = Clock::now();
-        docs::move_doc(root.string(), src, "big", 500);
+        if (!docs::move_doc(root.string(), src, "big", 500)) die("move_doc failed");
         moves.push_back(ms_since(t0));
     }
     std::printf("move_doc in a folder of 500 pages, median: %.1f ms\n", median(moves));
@@ -149,7 +151,7 @@ int main() {
     FirstEventClock clock;
     {
         docs::WatcherRegistry registry(clock);
-        registry.watch(root.string());
+        if (!registry.watch(root.string())) die("cannot watch the tree");
         std::vector<double> latencies;
         const fs::path target = docs_root / "001-folder-0" / "01-page-0.md";
         for (int i = 0; i < 101; ++i) {

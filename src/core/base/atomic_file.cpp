@@ -53,7 +53,10 @@ Status AtomicFile::commit(std::optional<mode_t> mode) {
     if (mode && ::fchmod(fd_, *mode) != 0) return fail_os(errno);
     if (::fsync(fd_) != 0) return fail_os(errno);
     if (::close(std::exchange(fd_, -1)) != 0) return fail_os(errno);
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail("replace " + path_text(target_) + ": " + os_error(errno));
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        const int err = errno;
+        return Error{"replace " + path_text(target_) + ": " + os_error(err), err};
+    }
     temp_.clear();
     // The rename is durable once the folder is flushed; failing that changes nothing for the caller.
     int dir = ::open(target_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -30,8 +30,8 @@ public:
     const std::filesystem::path& temp_path() const { return temp_; }
 
     // Flushes and renames over the target. `mode` overrides the kept or default mode.
-    // Error: the OS error text; for the rename "replace {target}: {error}". The target is
-    // untouched on failure.
+    // Error: the OS error text (errnum set); for the rename "replace {target}: {error}". The
+    // target is untouched on failure.
     Status commit(std::optional<mode_t> mode = std::nullopt);
 
 private:

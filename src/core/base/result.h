@@ -20,7 +20,9 @@ std::string os_error(int errnum);
 
 inline Error fail(std::string message) { return Error{std::move(message)}; }
 inline Error fail_os(int errnum) { return Error{os_error(errnum), errnum}; }
-// "{context}: {os error}" for the current errno.
+// "{context}: {os error}".
+inline Error fail_os(const std::string& context, int errnum) { return Error{context + ": " + os_error(errnum), errnum}; }
+// The same for the current errno.
 inline Error fail_errno(const std::string& context) { return Error{context + ": " + os_error(errno), errno}; }
 
 template <class T>

@@ -1,7 +1,9 @@
 #include "core/docs/commands.h"
 
 #include "core/docs/asset_scope.h"
+#include "core/docs/assets.h"
 #include "core/docs/doc_tree.h"
+#include "core/docs/page_io.h"
 #include "core/docs/page_ops.h"
 #include "core/docs/project.h"
 #include "core/docs/watcher.h"
@@ -30,15 +32,15 @@ void register_docs_commands(Dispatcher& d, AssetScope& scope, WatcherRegistry& w
               return to_json(*info);
           });
     d.add({"init_docs", Exec::Queued, "ProjectInfo", Access::ProjectWindowOrPicker}, params(kProjectRoot),
-          [&scope](const std::string& root) {
-              ProjectInfo info = init_docs(root);
+          [&scope](const std::string& root) -> Result<Json> {
+              ProjectInfo info = TRY(init_docs(root));
               scope.allow_project(info.root);
               return to_json(info);
           });
 
     // File commands keep their order per project.
     d.add({"list_docs", Exec::Queued, "DocEntry[]"}, params(kProjectRoot),
-          [](const std::string& root) { return to_json(list_docs(root)); });
+          [](const std::string& root) -> Result<Json> { return to_json(TRY(list_docs(root))); });
     d.add({"read_doc", Exec::Queued, "string"}, params(kProjectRoot, Arg<std::string>{"relPath"}), read_doc);
     d.add({"write_doc", Exec::Queued, "null", Access::ProjectWindow},
           params(kProjectRoot, Arg<std::string>{"relPath"}, Arg<std::string>{"content"}), write_doc);
@@ -59,7 +61,7 @@ void register_docs_commands(Dispatcher& d, AssetScope& scope, WatcherRegistry& w
           params(kProjectRoot, Arg<std::string>{"filename"}, Arg<std::string>{"base64"}), write_asset);
     d.add({"list_assets", Exec::Queued, "string[]"}, params(kProjectRoot), list_assets);
     d.add({"watch_project", Exec::Queued, "null"}, params(kProjectRoot),
-          [&watchers](const std::string& root) { watchers.watch(root); });
+          [&watchers](const std::string& root) { return watchers.watch(root); });
     d.add({"unwatch_project", Exec::Queued, "null"}, params(kProjectRoot),
           [&watchers](const std::string& root) { watchers.unwatch(root); });
 }

@@ -14,7 +14,6 @@
 #include <unordered_set>
 
 #include "core/base/constants.h"
-#include "core/base/errors.h"
 #include "core/base/paths.h"
 #include "core/base/process.h"
 
@@ -439,8 +438,8 @@ private:
 
 }  // namespace
 
-std::vector<DocEntry> list_docs(const std::string& project_root) {
-    fs::path root = value_or_throw(canonical_project_root(project_root));
+Result<std::vector<DocEntry>> list_docs(const std::string& project_root) {
+    fs::path root = TRY(canonical_project_root(project_root));
     fs::path docs_root = root / kDocsDir;
     std::vector<DocEntry> out;
     // The docs root itself may be a link; everything below it is not followed.

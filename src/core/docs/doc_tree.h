@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/base/json.h"
+#include "core/base/result.h"
 
 namespace docs {
 
@@ -38,7 +39,7 @@ std::string page_title(std::string_view name, std::string_view text);
 
 // Every page and folder below root/.project/docs in tree pre-order.
 // Fails only with "invalid project_root: {error}".
-std::vector<DocEntry> list_docs(const std::string& project_root);
+Result<std::vector<DocEntry>> list_docs(const std::string& project_root);
 
 // Text helpers shared with the page operations.
 bool is_valid_utf8(std::string_view s);

@@ -9,16 +9,11 @@
 
 #include "core/docs/asset_scope.h"
 #include "core/base/constants.h"
-#include "core/base/errors.h"
+#include "core/docs/files.h"
 
 namespace docs {
 
 namespace {
-
-bool is_dir_following_links(const fs::path& p) {
-    struct stat st;
-    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 std::string first_page(const std::string& name) {
     return "---\n"
@@ -33,21 +28,15 @@ std::string first_page(const std::string& name) {
 }
 
 // Creates or truncates the file; never follows a link planted in its place.
-void write_new_file(const fs::path& file, const std::string& text, const std::string& prefix) {
+Status write_new_file(const fs::path& file, const std::string& text, const std::string& prefix) {
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) throw CommandError(prefix + ": " + os_error(errno));
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int e = errno;
-            ::close(fd);
-            throw CommandError(prefix + ": " + os_error(e));
-        }
-        done += size_t(n);
+    if (fd < 0) return fail_os(prefix, errno);
+    if (auto w = write_all(fd, text); !w) {
+        ::close(fd);
+        return fail_os(prefix, w.error().errnum);
     }
-    if (::close(fd) != 0 && errno != EINTR) throw CommandError(prefix + ": " + os_error(errno));
+    if (::close(fd) != 0 && errno != EINTR) return fail_os(prefix, errno);
+    return {};
 }
 
 }  // namespace
@@ -58,34 +47,30 @@ Json to_json(const ProjectInfo& info) {
 
 ProjectInfo project_info(const fs::path& canonical_root) {
     return {path_text(canonical_root), display_name(canonical_root),
-            is_dir_following_links(canonical_root / kDocsDir)};
+            is_dir(canonical_root / kDocsDir)};
 }
 
 std::optional<ProjectInfo> validate_project(const std::string& path) {
-    if (path.empty() || !is_dir_following_links(path)) return std::nullopt;
+    if (path.empty() || !is_dir(path)) return std::nullopt;
     auto root = canonical_opt(path);
     // The project is the chosen folder, not the top of its repository.
     if (!root || !git_worktree_root(*root)) return std::nullopt;
     return project_info(*root);
 }
 
-ProjectInfo init_docs(const std::string& project_root) {
-    fs::path root = value_or_throw(canonical_project_root(project_root));
-    if (!git_worktree_root(root)) throw CommandError("Not inside a git working tree");
+Result<ProjectInfo> init_docs(const std::string& project_root) {
+    fs::path root = TRY(canonical_project_root(project_root));
+    if (!git_worktree_root(root)) return fail("Not inside a git working tree");
 
     fs::path docs = root / kDocsDir;
     fs::path index = docs / "index.md";
     struct stat st;
     if (::lstat(index.c_str(), &st) == 0)
-        throw CommandError("Docs already initialized — .project/docs/index.md exists");
-
-    std::error_code ec;
-    fs::create_directories(docs, ec);
-    if (ec) throw CommandError("create docs dir: " + os_error(ec.value()));
-
+        return fail("Docs already initialized — .project/docs/index.md exists");
+    TRY(create_dirs(docs, "create docs dir"));
     std::string name = display_name(root);
-    write_new_file(index, first_page(name), "write index.md");
-    return {path_text(root), name, true};
+    TRY(write_new_file(index, first_page(name), "write index.md"));
+    return ProjectInfo{path_text(root), name, true};
 }
 
 }  // namespace docs

@@ -22,7 +22,9 @@ ProjectInfo project_info(const fs::path& canonical_root);
 // Never fails: nullopt for a file, a missing path or a folder outside any git working tree.
 std::optional<ProjectInfo> validate_project(const std::string& path);
 
-// Creates .project/docs/index.md with a first page; fails with the user-facing message.
-ProjectInfo init_docs(const std::string& project_root);
+// Creates .project/docs/index.md with a first page. Fails with "invalid project_root: …",
+// "Not inside a git working tree", "Docs already initialized — .project/docs/index.md exists",
+// "create docs dir: …" or "write index.md: …".
+Result<ProjectInfo> init_docs(const std::string& project_root);
 
 }  // namespace docs

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/base/constants.h"
-#include "core/base/errors.h"
+#include "core/base/result.h"
 
 namespace docs {
 
@@ -36,32 +36,29 @@ bool is_under(const std::string& path, const std::string& folder) {
 class ProjectWatcher {
 public:
     ProjectWatcher(Emitter& emitter, std::string key, std::string docs_root)
-        : emitter_(emitter), key_(std::move(key)), root_(std::move(docs_root)) {
+        : emitter_(emitter), key_(std::move(key)), root_(std::move(docs_root)) {}
+
+    // Watches the whole tree and starts the thread. Error: the OS error text.
+    Status start() {
         ifd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (ifd_ < 0) throw CommandError(os_error(errno));
+        if (ifd_ < 0) return fail_os(errno);
         stop_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (stop_fd_ < 0) {
-            int err = errno;
-            close(ifd_);
-            throw CommandError(os_error(err));
-        }
+        if (stop_fd_ < 0) return fail_os(errno);
         std::set<int> seen;
         // The root may be a link (it is followed); everything below is not.
-        int err = add_tree(root_, true, seen);
-        if (err != 0) {
-            close(ifd_);
-            close(stop_fd_);
-            throw CommandError(os_error(err));
-        }
+        if (int err = add_tree(root_, true, seen); err != 0) return fail_os(err);
         thread_ = std::thread([this] { run(); });
+        return {};
     }
 
     ~ProjectWatcher() {
-        std::uint64_t one = 1;
-        (void)!write(stop_fd_, &one, sizeof one);
-        if (thread_.joinable()) thread_.join();
-        close(ifd_);
-        close(stop_fd_);
+        if (thread_.joinable()) {
+            std::uint64_t one = 1;
+            (void)!write(stop_fd_, &one, sizeof one);
+            thread_.join();
+        }
+        if (ifd_ >= 0) close(ifd_);
+        if (stop_fd_ >= 0) close(stop_fd_);
     }
 
 private:
@@ -191,14 +188,17 @@ WatcherRegistry::~WatcherRegistry() {
     watchers_.clear();
 }
 
-void WatcherRegistry::watch(const std::string& project_root) {
+Status WatcherRegistry::watch(const std::string& project_root) {
     std::lock_guard lock(mu_);
-    if (watchers_.count(project_root)) return;
+    if (watchers_.count(project_root)) return {};
     std::string docs_root = project_root + "/" + kDocsDir;
     struct stat st;
     if (project_root.find('\0') != std::string::npos || stat(docs_root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        throw CommandError("no .project/docs/ to watch");
-    watchers_.emplace(project_root, std::make_unique<ProjectWatcher>(emitter_, project_root, docs_root));
+        return fail("no .project/docs/ to watch");
+    auto watcher = std::make_unique<ProjectWatcher>(emitter_, project_root, docs_root);
+    TRY(watcher->start());
+    watchers_.emplace(project_root, std::move(watcher));
+    return {};
 }
 
 void WatcherRegistry::unwatch(const std::string& project_root) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/base/events.h"
+#include "core/base/result.h"
 
 namespace docs {
 
@@ -21,7 +22,7 @@ public:
 
     // Key: `projectRoot` exactly as given. A key already watched is left as it is.
     // Fails with "no .project/docs/ to watch" or the OS error of inotify.
-    void watch(const std::string& project_root);
+    Status watch(const std::string& project_root);
     // Stops and joins the key's watcher; an unknown key is no error.
     void unwatch(const std::string& project_root);
 

@@ -17,6 +17,7 @@
 
 #include "support/command_table.h"
 #include "support/env_guard.h"
+#include "support/file_size_limit.h"
 #include "core/ipc/dispatch.h"
 #include "core/base/errors.h"
 
@@ -317,24 +318,7 @@ TEST_F(RecentTest, PushRegistersTheFolderWithTheDesktop) {
     EXPECT_EQ(read(home / ".local/share/recently-used.xbel"), "<broken");
 }
 
-// Lowers the file-size limit, which binds root too (unlike permission bits).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        old_handler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit lower{bytes, old_.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    rlimit old_{};
-    sighandler_t old_handler_;
-};
+using test::FileSizeLimit;
 
 TEST_F(RecentTest, FailedSaveReturnsTheErrorAndKeepsTheFile) {
     push(entry("A"));
@@ -384,9 +368,9 @@ TEST(RecentStoreWithoutHome, SavesFailAndTheListIsEmpty) {
         }
         return "";
     };
-    EXPECT_EQ(error_of([&] { store.push({"/a", "A", "t", false}); }), "no home dir");
-    EXPECT_EQ(error_of([&] { store.remove("/a"); }), "no home dir");
-    EXPECT_EQ(error_of([&] { store.set_pinned("/a", true); }), "no home dir");
+    EXPECT_EQ(error_of([&] { return store.push({"/a", "A", "t", false}); }), "no home dir");
+    EXPECT_EQ(error_of([&] { return store.remove("/a"); }), "no home dir");
+    EXPECT_EQ(error_of([&] { return store.set_pinned("/a", true); }), "no home dir");
 }
 
 TEST(RecentLocationsTest, HomeAndDataFolderFromTheEnvironment) {

@@ -1,6 +1,8 @@
 #include "core/app/window_state.h"
 
 #include <gtest/gtest.h>
+
+#include "support/file_size_limit.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -78,12 +80,13 @@ TEST_F(WindowStateTest, SkipsDamagedFilesAndMalformedEntries) {
 
 TEST_F(WindowStateTest, AFailedSaveLeavesThePreviousFileIntact) {
     write(R"({"picker": {"width": 1000, "height": 700}})");
-    // A folder where the temporary file should go makes the write fail.
-    fs::create_directories(fs::path(file().string() + ".tmp-" + std::to_string(::getpid())));
     WindowStateStore store(file());
     store.load();
     store.set("picker", {1300, 900, 0, 0, false});
-    EXPECT_FALSE(store.save());
+    {
+        test::FileSizeLimit limit(8);  // the write stops part-way, as on a full disk
+        EXPECT_FALSE(store.save());
+    }
     WindowStateStore again(file());
     again.load();
     ASSERT_TRUE(again.get("picker"));

@@ -114,7 +114,7 @@ TEST(ListDocs, PagesFoldersAndPairs) {
     p.page("README.MD", "# not a page: the extension is case sensitive\n");
     p.page(".hidden.md", "# Hidden\n");
 
-    auto entries = list_docs(p.root());
+    auto entries = list_docs(p.root()).value();
     ASSERT_EQ(ids_of(entries), (std::vector<std::string>{"index", "02-setup", "02-setup/01-install", ".hidden", "a",
                                                          "a/b", "a/b/c", "guides", "guides/01-intro"}));
     Json j = to_json(entries);
@@ -153,7 +153,7 @@ TEST(ListDocs, LinksAreNeitherListedNorEnteredAndBadPagesKeepTheirName) {
     fs::create_symlink(p.docs() / "01-real.md", p.docs() / "alias.md");
     p.page("02-broken.md", "---\ntitle: Never\nicon: x\n---\n\xFF\xFE");  // not UTF-8
 
-    auto entries = list_docs(p.root());
+    auto entries = list_docs(p.root()).value();
     ASSERT_EQ(ids_of(entries), (std::vector<std::string>{"01-real", "02-broken"}));
     EXPECT_EQ(entries[1].title, "Broken");
     EXPECT_EQ(entries[1].icon, std::nullopt);
@@ -161,10 +161,10 @@ TEST(ListDocs, LinksAreNeitherListedNorEnteredAndBadPagesKeepTheirName) {
 
 TEST(ListDocs, EmptyOrMissingDocsRootAndBadProjectRoot) {
     DocsProject p;
-    EXPECT_TRUE(list_docs(p.root()).empty());
+    EXPECT_TRUE(list_docs(p.root()).value().empty());
     p.t.mkdir("bare");
-    EXPECT_TRUE(list_docs((p.t / "bare").string()).empty());
-    EXPECT_EQ(test::error_of([&] { list_docs((p.t / "nope").string()); }),
+    EXPECT_TRUE(list_docs((p.t / "bare").string()).value().empty());
+    EXPECT_EQ(test::error_of([&] { return list_docs((p.t / "nope").string()); }),
               std::string("invalid project_root: ") + test::kENOENT);
 }
 
@@ -173,7 +173,7 @@ TEST(ListDocs, DocsRootThatIsALinkIsFollowed) {
     p.t.write("elsewhere/docs/index.md", "# Home\n");
     p.t.mkdir("linked/.project");
     fs::create_symlink(p.t / "elsewhere/docs", p.t / "linked/.project/docs");
-    auto entries = list_docs((p.t / "linked").string());
+    auto entries = list_docs((p.t / "linked").string()).value();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].title, "Home");
 }

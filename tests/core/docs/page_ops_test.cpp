@@ -1,18 +1,9 @@
 #include "core/docs/page_ops.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <regex>
-#include <thread>
-
-#include "core/docs/asset_scope.h"
-#include "core/commands.h"
-#include "core/ipc/dispatch.h"
 #include "support/command_table.h"
 #include "support/docs_store_fixture.h"
 
@@ -22,132 +13,10 @@ namespace {
 namespace fs = std::filesystem;
 using test::DocsProject;
 using test::error_of;
+using test::with_temp_names;
 
 const std::string kNoEntry = test::kENOENT;
 
-std::set<std::string> with_temp_names(const std::set<std::string>& tree) {
-    std::set<std::string> out;
-    for (const auto& rel : tree)
-        if (rel.find("__mv_") != std::string::npos || rel.find("__re_") != std::string::npos ||
-            rel.find("__rn_") != std::string::npos || rel.find(".tmp-") != std::string::npos)
-            out.insert(rel);
-    return out;
-}
-
-// ---------------------------------------------------------------- read and write
-
-TEST(ReadWriteDoc, PathsAreConfinedToTheDocsRoot) {
-    DocsProject p;
-    p.page("01-a.md", "A\n");
-    p.t.write("outside.md", "secret\n");
-    p.t.mkdir("outdir");
-    fs::create_symlink(p.t / "outside.md", p.docs() / "link-out.md");
-    fs::create_symlink(p.t / "outdir", p.docs() / "dir-out");
-    fs::create_symlink(p.t / "outdir/new.md", p.docs() / "dangling-out.md");
-
-    struct Case {
-        std::string rel;
-        std::string read_error;
-        std::string write_error;
-    };
-    const std::string esc = "path escapes project docs root";
-    const Case cases[] = {
-        {"../../../outside.md", esc, esc},
-        {"../docs/../../../outside.md", esc, esc},
-        {(p.t / "outside.md").string(), esc, esc},  // absolute paths replace the root
-        {"link-out.md", esc, esc},
-        {"dir-out/x.md", "file not found: " + kNoEntry, esc},
-        {"dangling-out.md", "file not found: " + kNoEntry, esc},
-        {"missing.md", "file not found: " + kNoEntry, ""},
-        {"no/such/folder.md", "file not found: " + kNoEntry, "parent dir not found: " + kNoEntry},
-        {std::string("01-a.md\0../../outside.md", 24),
-         "file not found: file name contained an unexpected NUL byte",
-         "parent dir not found: file name contained an unexpected NUL byte"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(error_of([&] { read_doc(p.root(), c.rel); }), c.read_error) << c.rel;
-        EXPECT_EQ(error_of([&] { write_doc(p.root(), c.rel, "pwned\n"); }), c.write_error) << c.rel;
-    }
-    EXPECT_EQ(test::read_file(p.t / "outside.md"), "secret\n");
-    EXPECT_FALSE(fs::exists(p.t / "outdir/new.md"));
-    EXPECT_FALSE(fs::exists(p.t / "outdir/x.md"));
-    EXPECT_EQ(error_of([&] { read_doc((p.t / "nope").string(), "01-a.md"); }), "invalid project_root: " + kNoEntry);
-    p.t.mkdir("bare");
-    EXPECT_EQ(error_of([&] { write_doc((p.t / "bare").string(), "a.md", ""); }),
-              "missing .project/docs: " + kNoEntry);
-}
-
-TEST(ReadWriteDoc, WritesExactBytesAndKeepsModeAndLinks) {
-    DocsProject p;
-    const std::string text = "---\r\ntitle: \"Ünïcode\"\r\n---\r\n\r\n# Body\r\nno final newline";
-    write_doc(p.root(), "new.md", text);
-    EXPECT_EQ(read_doc(p.root(), "new.md"), text);
-
-    // Permission bits survive the replace.
-    p.page("mode.md", "old");
-    ASSERT_EQ(::chmod((p.docs() / "mode.md").c_str(), 0640), 0);
-    write_doc(p.root(), "mode.md", "new");
-    struct stat st;
-    ASSERT_EQ(::stat((p.docs() / "mode.md").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(p.text("mode.md"), "new");
-
-    // A page that is a link inside the docs root: the link stays, its target changes.
-    p.page("real/target.md", "old target");
-    fs::create_symlink("real/target.md", p.docs() / "alias.md");
-    write_doc(p.root(), "alias.md", "through the link");
-    EXPECT_TRUE(fs::is_symlink(p.docs() / "alias.md"));
-    EXPECT_EQ(p.text("real/target.md"), "through the link");
-
-    EXPECT_EQ(error_of([&] { write_doc(p.root(), "real/..", "x"); }), "missing file name");
-    EXPECT_EQ(error_of([&] { write_doc(p.root(), "real", "x"); }), "write failed: Is a directory (os error 21)");
-    EXPECT_EQ(error_of([&] { read_doc(p.root(), "real"); }), "read failed: Is a directory (os error 21)");
-    p.page("latin1.md", "caf\xE9");
-    EXPECT_EQ(error_of([&] { read_doc(p.root(), "latin1.md"); }), "read failed: stream did not contain valid UTF-8");
-    EXPECT_TRUE(with_temp_names(p.tree()).empty());
-}
-
-TEST(ReadWriteDoc, AWriteThatFailsPartWayLeavesTheOldPageIntact) {
-    DocsProject p;
-    const std::string old_text = "# Old page\n" + std::string(100, 'o');
-    p.page("page.md", old_text);
-    // A file size limit makes the write fail after its first bytes went out, as a full disk would.
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::string err = error_of([&] { write_doc(p.root(), "page.md", std::string(64 * 1024, 'n')); });
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::signal(SIGXFSZ, old_handler);
-
-    EXPECT_EQ(err, "write failed: File too large (os error 27)");
-    EXPECT_EQ(p.text("page.md"), old_text);
-    EXPECT_EQ(p.tree(), (std::set<std::string>{"page.md"}));  // no temporary file behind
-}
-
-TEST(RevealPath, StartsXdgOpenWithThePathAsOneArgument) {
-    DocsProject p;
-    EXPECT_EQ(error_of([] { reveal_path("/no/such"); }), "path does not exist: /no/such");
-
-    // A stand-in xdg-open on PATH records its arguments, one per line.
-    const fs::path bin = p.t.mkdir("bin");
-    const fs::path log = p.t / "args.log";
-    p.t.write("bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + log.string() +
-                                  ".part\nmv " + log.string() + ".part " + log.string() + "\n");
-    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-    const fs::path odd = p.t.mkdir("folder with spaces; $(touch pwned)");
-    const char* old_path = ::getenv("PATH");
-    const std::string saved = old_path ? old_path : "";
-    ::setenv("PATH", (bin.string() + ":" + saved).c_str(), 1);
-    std::string err = error_of([&] { reveal_path(odd.string()); });
-    ::setenv("PATH", saved.c_str(), 1);
-    ASSERT_EQ(err, "");
-    for (int i = 0; i < 200 && !fs::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(test::read_file(log), odd.string() + "\n");
-    EXPECT_FALSE(fs::exists(p.t / "pwned"));
-}
 
 // ---------------------------------------------------------------- names
 
@@ -200,28 +69,28 @@ TEST(Create, DocSubpageAndFolderNames) {
     DocsProject p;
     p.page("01-intro.md", "");
     p.folder("02-setup");
-    EXPECT_EQ(create_doc(p.root(), "", "  Getting Started "), "03-getting-started.md");
+    EXPECT_EQ(create_doc(p.root(), "", "  Getting Started ").value(), "03-getting-started.md");
     EXPECT_EQ(p.text("03-getting-started.md"), "---\ntitle: \"Getting Started\"\n---\n\n# Getting Started\n");
 
-    EXPECT_EQ(create_doc(p.root(), "/02-setup/", "Say \"hi\""), "02-setup/01-say--hi.md");
+    EXPECT_EQ(create_doc(p.root(), "/02-setup/", "Say \"hi\"").value(), "02-setup/01-say--hi.md");
     EXPECT_EQ(p.text("02-setup/01-say--hi.md"), "---\ntitle: \"Say \\\"hi\\\"\"\n---\n\n# Say \"hi\"\n");
 
-    EXPECT_EQ(create_subpage(p.root(), " guides/03-setup.md ", "Hello, World!"), "guides/03-setup/01-hello--world.md");
-    EXPECT_EQ(create_subpage(p.root(), "guides/03-setup.md", "\xC3\x9C" "ber uns"), "guides/03-setup/02-ber-uns.md");
-    EXPECT_EQ(create_folder(p.root(), ".", "API Reference"), "04-api-reference");
+    EXPECT_EQ(create_subpage(p.root(), " guides/03-setup.md ", "Hello, World!").value(), "guides/03-setup/01-hello--world.md");
+    EXPECT_EQ(create_subpage(p.root(), "guides/03-setup.md", "\xC3\x9C" "ber uns").value(), "guides/03-setup/02-ber-uns.md");
+    EXPECT_EQ(create_folder(p.root(), ".", "API Reference").value(), "04-api-reference");
     EXPECT_TRUE(fs::is_directory(p.docs() / "04-api-reference"));
 
     p.page("big/99-z.md", "");
-    EXPECT_EQ(create_doc(p.root(), "big", "!!!"), "big/100-untitled.md");
+    EXPECT_EQ(create_doc(p.root(), "big", "!!!").value(), "big/100-untitled.md");
     // "100-…" has no two-digit prefix, so the next page is numbered 100 again.
-    EXPECT_EQ(error_of([&] { create_doc(p.root(), "big", "untitled"); }), "file already exists: 100-untitled.md");
+    EXPECT_EQ(error_of([&] { return create_doc(p.root(), "big", "untitled"); }), "file already exists: 100-untitled.md");
     p.page("g/99-a.md", "");
     p.folder("g/100-api");
-    EXPECT_EQ(error_of([&] { create_folder(p.root(), "g", "API"); }), "folder already exists: 100-api");
+    EXPECT_EQ(error_of([&] { return create_folder(p.root(), "g", "API"); }), "folder already exists: 100-api");
 
-    EXPECT_EQ(error_of([&] { create_subpage(p.root(), " /.md/ ", "x"); }),
+    EXPECT_EQ(error_of([&] { return create_subpage(p.root(), " /.md/ ", "x"); }),
               "parent_doc_rel is empty — use create_doc for top-level pages");
-    EXPECT_EQ(error_of([&] { create_doc(p.root(), "nope", "x"); }), "parent dir not found: " + kNoEntry);
+    EXPECT_EQ(error_of([&] { return create_doc(p.root(), "nope", "x"); }), "parent dir not found: " + kNoEntry);
 }
 
 TEST(Create, NothingIsCreatedOutsideTheDocsRoot) {
@@ -238,12 +107,12 @@ TEST(Create, NothingIsCreatedOutsideTheDocsRoot) {
         {(p.t / "outside").string(), "parent dir not found: " + kNoEntry},
     };
     for (const auto& [rel, error] : parents) {
-        EXPECT_EQ(error_of([&] { create_doc(p.root(), rel, "x"); }), error) << rel;
-        EXPECT_EQ(error_of([&] { create_folder(p.root(), rel, "x"); }), error) << rel;
+        EXPECT_EQ(error_of([&] { return create_doc(p.root(), rel, "x"); }), error) << rel;
+        EXPECT_EQ(error_of([&] { return create_folder(p.root(), rel, "x"); }), error) << rel;
     }
     for (const std::string rel : {"../x.md", "../../../outside/x.md", "out/x.md", "out/new/deeper.md",
                                   "a/../../x.md", "a/../../../../outside/x.md"}) {
-        EXPECT_EQ(error_of([&] { create_subpage(p.root(), rel, "x"); }), esc) << rel;
+        EXPECT_EQ(error_of([&] { return create_subpage(p.root(), rel, "x"); }), esc) << rel;
     }
     EXPECT_TRUE(fs::is_empty(p.t / "outside"));
     EXPECT_EQ(p.tree(), (std::set<std::string>{"out"}));
@@ -293,7 +162,11 @@ TEST(Move, RenumbersWithChildrenFoldersFollowingTheirPages) {
         DocsProject p;
         for (const auto& [rel, text] : c.before) p.page(rel, text);
         std::string result;
-        std::string err = error_of([&] { result = move_doc(p.root(), c.src, c.dest, c.pos); });
+        std::string err = error_of([&] {
+            auto moved = move_doc(p.root(), c.src, c.dest, c.pos);
+            if (moved) result = *moved;
+            return moved;
+        });
         EXPECT_EQ(err, "") << c.what;
         EXPECT_EQ(result, c.result) << c.what;
         auto after = p.contents();
@@ -325,7 +198,7 @@ TEST(Move, RefusalsRenameNothing) {
         {"01-a.md", "out/new", "dest parent escapes docs root"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(error_of([&] { move_doc(p.root(), c.src, c.dest, 0); }), c.error) << c.src << " -> " << c.dest;
+        EXPECT_EQ(error_of([&] { return move_doc(p.root(), c.src, c.dest, 0); }), c.error) << c.src << " -> " << c.dest;
     EXPECT_EQ(p.tree(), before);
     EXPECT_TRUE(fs::is_empty(p.t / "outside"));
     EXPECT_FALSE(fs::exists(p.t / "proj/.project/elsewhere"));
@@ -358,7 +231,7 @@ TEST(Move, AMoveThatFailsPartWayIsUndone) {
         else p.page(c.blocker, "blocker");
         const auto before = p.contents();
         const auto tree_before = p.tree();
-        EXPECT_EQ(error_of([&] { move_doc(p.root(), c.src, c.dest, 0); }), c.error) << c.what;
+        EXPECT_EQ(error_of([&] { return move_doc(p.root(), c.src, c.dest, 0); }), c.error) << c.what;
         EXPECT_EQ(p.tree(), tree_before) << c.what;
         EXPECT_EQ(p.contents(), before) << c.what;
         EXPECT_TRUE(with_temp_names(p.tree()).empty()) << c.what;
@@ -373,18 +246,18 @@ TEST(Delete, PagesWithChildrenAndFolders) {
     p.page("guides/01-intro.md", "I");
     p.page("other.md", "O");
     p.page("folder/01-x.md", "X");
-    EXPECT_EQ(delete_doc(p.root(), "guides.md"), (std::vector<std::string>{"guides.md", "guides/"}));
-    EXPECT_EQ(delete_doc(p.root(), "/folder/"), (std::vector<std::string>{"folder/"}));
+    EXPECT_EQ(delete_doc(p.root(), "guides.md").value(), (std::vector<std::string>{"guides.md", "guides/"}));
+    EXPECT_EQ(delete_doc(p.root(), "/folder/").value(), (std::vector<std::string>{"folder/"}));
     EXPECT_EQ(p.tree(), (std::set<std::string>{"other.md"}));
 
     for (const std::string rel : {"", "/", "//"})
-        EXPECT_EQ(error_of([&] { delete_doc(p.root(), rel); }), "cannot delete docs root") << rel;
-    EXPECT_EQ(error_of([&] { delete_doc(p.root(), "."); }), "cannot delete docs root");
-    EXPECT_EQ(error_of([&] { delete_doc(p.root(), "gone.md"); }), "path not found: " + kNoEntry);
+        EXPECT_EQ(error_of([&] { return delete_doc(p.root(), rel); }), "cannot delete docs root") << rel;
+    EXPECT_EQ(error_of([&] { return delete_doc(p.root(), "."); }), "cannot delete docs root");
+    EXPECT_EQ(error_of([&] { return delete_doc(p.root(), "gone.md"); }), "path not found: " + kNoEntry);
     p.t.write("keep.md", "keep");
-    EXPECT_EQ(error_of([&] { delete_doc(p.root(), "../../../keep.md"); }), "path escapes docs root");
+    EXPECT_EQ(error_of([&] { return delete_doc(p.root(), "../../../keep.md"); }), "path escapes docs root");
     ::mkfifo((p.docs() / "fifo.md").c_str(), 0600);
-    EXPECT_EQ(error_of([&] { delete_doc(p.root(), "fifo.md"); }), "path is neither file nor directory");
+    EXPECT_EQ(error_of([&] { return delete_doc(p.root(), "fifo.md"); }), "path is neither file nor directory");
     EXPECT_TRUE(fs::exists(p.t / "keep.md"));
 }
 
@@ -393,87 +266,9 @@ TEST(Delete, AChildrenFolderBehindALinkIsNotEmptied) {
     p.t.write("outside/precious.txt", "keep me");
     p.page("page.md", "P");
     fs::create_symlink(p.t / "outside", p.docs() / "page");
-    EXPECT_EQ(delete_doc(p.root(), "page.md"), (std::vector<std::string>{"page.md", "page/"}));
+    EXPECT_EQ(delete_doc(p.root(), "page.md").value(), (std::vector<std::string>{"page.md", "page/"}));
     EXPECT_EQ(test::read_file(p.t / "outside/precious.txt"), "keep me");
     EXPECT_TRUE(p.tree().empty());
-}
-
-// ---------------------------------------------------------------- assets
-
-TEST(Assets, StrictBase64) {
-    struct Case {
-        std::string text;
-        std::optional<std::string> bytes;
-    };
-    const Case cases[] = {
-        {"", std::string()},
-        {"aGVsbG8=", std::string("hello")},
-        {"QQ==", std::string("A")},
-        {"AAECAw==", std::string("\0\1\2\3", 4)},
-        {"+/+/", std::string("\xFB\xFF\xBF")},
-        {"aGVsbG8", std::nullopt},    // missing padding
-        {"QQ=", std::nullopt},        // short padding
-        {"QQ===", std::nullopt},      // long padding
-        {"aGVsbG9=", std::nullopt},   // non-zero trailing bits
-        {"QR==", std::nullopt},       // non-zero trailing bits
-        {"QQ==QQ==", std::nullopt},   // padding inside
-        {"aGV sbG8=", std::nullopt},  // space
-        {"-_8=", std::nullopt},       // URL-safe alphabet
-        {"Q", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        std::string error;
-        EXPECT_EQ(decode_base64(c.text, error), c.bytes) << c.text;
-        EXPECT_EQ(error.empty(), c.bytes.has_value()) << c.text << ": " << error;
-    }
-}
-
-TEST(Assets, WriteUnderASafeNameInsideAssets) {
-    DocsProject p;
-    const std::pair<std::string, std::string> cases[] = {
-        {"My Photo (1).PNG", "My_Photo__1_.PNG"},
-        {"../../etc/passwd", ".._.._etc_passwd"},
-        {"", "untitled"},
-        {"\xC3\xBC" "ber.png", "_ber.png"},
-        {"a/b\\c:d", "a_b_c_d"},
-    };
-    for (const auto& [filename, safe] : cases) {
-        std::string rel = write_asset(p.root(), filename, "aGVsbG8=");
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(rel, m, std::regex("_assets/([0-9]{13,})-(.*)"))) << rel;
-        EXPECT_EQ(m[2].str(), safe) << filename;
-        EXPECT_EQ(p.text(rel), "hello");
-    }
-    EXPECT_EQ(list_assets(p.root()).size(), std::size(cases));
-    EXPECT_FALSE(fs::exists(p.t / "proj/.project/etc"));
-    EXPECT_FALSE(fs::exists(p.t / "etc"));
-}
-
-TEST(Assets, FailuresWriteNothing) {
-    DocsProject p;
-    EXPECT_EQ(error_of([&] { write_asset(p.root(), "x.png", "aGVsbG8"); }), "invalid base64: Invalid padding");
-    EXPECT_EQ(error_of([&] { write_asset(p.root(), "x.png", "aGVsbG9="); }),
-              "invalid base64: Invalid last symbol 57, offset 6.");
-    EXPECT_FALSE(fs::exists(p.docs() / "_assets"));
-
-    p.t.mkdir("outside");
-    fs::create_symlink(p.t / "outside", p.docs() / "_assets");
-    EXPECT_EQ(error_of([&] { write_asset(p.root(), "x.png", "aGVsbG8="); }), "assets path escapes docs root");
-    EXPECT_TRUE(fs::is_empty(p.t / "outside"));
-}
-
-TEST(Assets, ListOnlyRegularFilesInByteOrder) {
-    DocsProject p;
-    EXPECT_TRUE(list_assets(p.root()).empty());
-    p.page("_assets/b.png", "");
-    p.page("_assets/A.png", "");
-    p.page("_assets/1718454896123-z.png", "");
-    p.folder("_assets/sub");
-    p.page("_assets/sub/inner.png", "");
-    fs::create_symlink(p.docs() / "_assets/b.png", p.docs() / "_assets/link.png");
-    EXPECT_EQ(list_assets(p.root()),
-              (std::vector<std::string>{"_assets/1718454896123-z.png", "_assets/A.png", "_assets/b.png"}));
-    EXPECT_EQ(error_of([&] { list_assets((p.t / "nope").string()); }), "invalid project_root: " + kNoEntry);
 }
 
 // ---------------------------------------------------------------- through the dispatcher

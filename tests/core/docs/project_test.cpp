@@ -78,7 +78,7 @@ TEST_F(ProjectTest, ValidateAcceptsLinkedWorkingTree) {
 
 TEST_F(ProjectTest, InitDocsWritesTheFirstPageOnce) {
     fs::path site = t.mkdir("repo/My Site");
-    ProjectInfo info = init_docs(site.string());
+    ProjectInfo info = init_docs(site.string()).value();
     EXPECT_EQ(to_json(info).dump(),
               Json({{"root", site.string()}, {"display_name", "My Site"}, {"has_docs", true}}).dump());
     const std::string page =
@@ -89,33 +89,33 @@ TEST_F(ProjectTest, InitDocsWritesTheFirstPageOnce) {
     EXPECT_EQ(test::read_file(index), page);
 
     t.write("repo/My Site/.project/docs/index.md", "edited\n");
-    EXPECT_EQ(error_of([&] { init_docs(site.string()); }), "Docs already initialized — .project/docs/index.md exists");
+    EXPECT_EQ(error_of([&] { return init_docs(site.string()); }), "Docs already initialized — .project/docs/index.md exists");
     EXPECT_EQ(test::read_file(index), "edited\n");
     EXPECT_TRUE(validate_project(site.string())->has_docs);
 }
 
 TEST_F(ProjectTest, InitDocsFailures) {
     t.mkdir("plain");
-    EXPECT_EQ(error_of([&] { init_docs((t / "plain").string()); }), "Not inside a git working tree");
+    EXPECT_EQ(error_of([&] { return init_docs((t / "plain").string()); }), "Not inside a git working tree");
     EXPECT_FALSE(fs::exists(t / "plain/.project"));
 
-    EXPECT_EQ(error_of([&] { init_docs((t / "missing").string()); }), std::string("invalid project_root: ") + kNoEntry);
+    EXPECT_EQ(error_of([&] { return init_docs((t / "missing").string()); }), std::string("invalid project_root: ") + kNoEntry);
 
     t.write("repo/filed/.project", "not a folder");
-    EXPECT_EQ(error_of([&] { init_docs((repo / "filed").string()); }),
+    EXPECT_EQ(error_of([&] { return init_docs((repo / "filed").string()); }),
               "create docs dir: Not a directory (os error 20)");
 
     // A dangling link where the page would go is not written through.
     t.mkdir("repo/dangling/.project/docs");
     fs::create_symlink(t / "outside.md", repo / "dangling/.project/docs/index.md");
-    EXPECT_EQ(error_of([&] { init_docs((repo / "dangling").string()); }),
+    EXPECT_EQ(error_of([&] { return init_docs((repo / "dangling").string()); }),
               "Docs already initialized — .project/docs/index.md exists");
     EXPECT_FALSE(fs::exists(t / "outside.md"));
 }
 
 TEST_F(ProjectTest, InitDocsFillsAnExistingDocsFolderWithoutIndex) {
     t.write("repo/.project/docs/guide.md", "# Guide\n");
-    EXPECT_TRUE(init_docs(repo.string()).has_docs);
+    EXPECT_TRUE(init_docs(repo.string()).value().has_docs);
     EXPECT_TRUE(fs::is_regular_file(repo / ".project/docs/index.md"));
     EXPECT_EQ(test::read_file(repo / ".project/docs/guide.md"), "# Guide\n");
 }

@@ -12,6 +12,8 @@
 #include "core/ipc/dispatch.h"
 #include "core/docs/doc_tree.h"
 #include "core/docs/page_ops.h"
+#include "core/docs/assets.h"
+#include "core/docs/page_io.h"
 #include "support/command_table.h"
 #include "support/docs_store_fixture.h"
 
@@ -63,7 +65,7 @@ protected:
 TEST_F(WatcherTest, ReportsChangesAnywhereBelowTheDocsRoot) {
     p.page("01-a.md", "A");
     p.page("guides/01-intro.md", "I");
-    registry.watch(p.root());
+    ASSERT_TRUE(registry.watch(p.root()).ok());
     const std::string key = p.root();
     const fs::path outside = p.t.mkdir("outside");
     p.t.write("outside/moved-in/01-x.md", "X");
@@ -73,8 +75,8 @@ TEST_F(WatcherTest, ReportsChangesAnywhereBelowTheDocsRoot) {
         std::function<void()> change;
     };
     const Case cases[] = {
-        {"write_doc", [&] { write_doc(key, "01-a.md", "new A"); }},
-        {"write in an existing sub-folder", [&] { write_doc(key, "guides/01-intro.md", "new I"); }},
+        {"write_doc", [&] { EXPECT_TRUE(write_doc(key, "01-a.md", "new A").ok()); }},
+        {"write in an existing sub-folder", [&] { EXPECT_TRUE(write_doc(key, "guides/01-intro.md", "new I").ok()); }},
         {"rename", [&] { fs::rename(p.docs() / "01-a.md", p.docs() / "02-a.md"); }},
         {"removal", [&] { fs::remove(p.docs() / "02-a.md"); }},
         {"permission change", [&] { fs::permissions(p.docs() / "guides/01-intro.md", fs::perms::owner_read); }},
@@ -85,9 +87,9 @@ TEST_F(WatcherTest, ReportsChangesAnywhereBelowTheDocsRoot) {
         {"folder renamed", [&] { fs::rename(p.docs() / "guides", p.docs() / "02-guides"); }},
         {"new folder inside the renamed one", [&] { fs::create_directory(p.docs() / "02-guides/sub"); }},
         {"page in that folder", [&] { p.page("02-guides/sub/01-s.md", "S"); }},
-        {"move_doc", [&] { move_doc(key, "02-guides/sub/01-s.md", "", 0); }},
-        {"delete_doc", [&] { delete_doc(key, "new/deeper/01-n.md"); }},
-        {"write_asset", [&] { write_asset(key, "a.png", "aGVsbG8="); }},
+        {"move_doc", [&] { EXPECT_TRUE(move_doc(key, "02-guides/sub/01-s.md", "", 0).ok()); }},
+        {"delete_doc", [&] { EXPECT_TRUE(delete_doc(key, "new/deeper/01-n.md").ok()); }},
+        {"write_asset", [&] { EXPECT_TRUE(write_asset(key, "a.png", "aGVsbG8=").ok()); }},
     };
     for (const auto& c : cases) EXPECT_TRUE(reports(c.change, key)) << c.what;
 }
@@ -96,19 +98,19 @@ TEST_F(WatcherTest, ReadsAndFoldersMovedOutAreSilent) {
     p.page("01-a.md", "A");
     p.page("leaving/01-x.md", "X");
     const fs::path outside = p.t.mkdir("outside");
-    registry.watch(p.root());
+    ASSERT_TRUE(registry.watch(p.root()).ok());
     EXPECT_TRUE(silent([&] {
-        EXPECT_EQ(read_doc(p.root(), "01-a.md"), "A");
-        list_docs(p.root());
-        list_assets(p.root());
+        EXPECT_EQ(read_doc(p.root(), "01-a.md").value(), "A");
+        EXPECT_TRUE(list_docs(p.root()).ok());
+        EXPECT_TRUE(list_assets(p.root()).ok());
     }));
     ASSERT_TRUE(reports([&] { fs::rename(p.docs() / "leaving", outside / "left"); }, p.root()));
     EXPECT_TRUE(silent([&] { p.t.write("outside/left/01-x.md", "changed outside"); }));
 }
 
 TEST_F(WatcherTest, OneWatcherPerKey) {
-    registry.watch(p.root());
-    registry.watch(p.root());
+    ASSERT_TRUE(registry.watch(p.root()).ok());
+    ASSERT_TRUE(registry.watch(p.root()).ok());
     EXPECT_EQ(registry.size(), 1u);
     // A folder creation is exactly one notification: two watchers would report it twice.
     emitter.clear();
@@ -126,8 +128,8 @@ TEST_F(WatcherTest, OneWatcherPerKey) {
     // A link to the project and its real path are two keys, each with its own watcher.
     const fs::path link = p.t / "link";
     fs::create_directory_symlink(p.t / "proj", link);
-    registry.watch(p.root());
-    registry.watch(link.string());
+    ASSERT_TRUE(registry.watch(p.root()).ok());
+    ASSERT_TRUE(registry.watch(link.string()).ok());
     EXPECT_EQ(registry.size(), 2u);
     emitter.clear();
     fs::create_directory(p.docs() / "three");
@@ -139,8 +141,8 @@ TEST_F(WatcherTest, OneWatcherPerKey) {
 
 TEST_F(WatcherTest, NoDocsFolderToWatch) {
     p.t.mkdir("bare");
-    EXPECT_EQ(test::error_of([&] { registry.watch((p.t / "bare").string()); }), "no .project/docs/ to watch");
-    EXPECT_EQ(test::error_of([&] { registry.watch((p.t / "missing").string()); }), "no .project/docs/ to watch");
+    EXPECT_EQ(test::error_of([&] { return registry.watch((p.t / "bare").string()); }), "no .project/docs/ to watch");
+    EXPECT_EQ(test::error_of([&] { return registry.watch((p.t / "missing").string()); }), "no .project/docs/ to watch");
     EXPECT_EQ(registry.size(), 0u);
 }
 
@@ -178,7 +180,7 @@ TEST(WatcherOverflow, SurvivesAQueueOverflowAndWatchesFoldersMadeMeanwhile) {
     DocsProject p;
     GateEmitter gate;
     WatcherRegistry registry(gate);
-    registry.watch(p.root());
+    ASSERT_TRUE(registry.watch(p.root()).ok());
     fs::create_directory(p.docs() / "flood");
     ASSERT_TRUE(gate.wait_for(1));  // the watcher thread is now held
 

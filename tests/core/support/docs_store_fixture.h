@@ -59,4 +59,14 @@ public:
     TempTree t;
 };
 
+// The entries of a tree that are temporary names of a move, renumbering or save.
+inline std::set<std::string> with_temp_names(const std::set<std::string>& tree) {
+    std::set<std::string> out;
+    for (const auto& rel : tree)
+        if (rel.find("__mv_") != std::string::npos || rel.find("__re_") != std::string::npos ||
+            rel.find("__rn_") != std::string::npos || rel.find(".tmp-") != std::string::npos)
+            out.insert(rel);
+    return out;
+}
+
 }  // namespace docs::test
