@@ -7,6 +7,8 @@ inline constexpr const char* kExecutableName = "tolvarine-docs";  // also the fo
 inline constexpr const char* kAppId = "cloud.tolvarine.docs";
 inline constexpr const char* kDeepLinkScheme = "tolvarine";       // tolvarine://open?path=…
 inline constexpr const char* kAssetScheme = "tolvarine-docs";      // the UI and local files in the web views
+inline constexpr const char* kAppOrigin = "tolvarine-docs://app";  // the embedded UI's origin
+inline constexpr const char* kAppPrefix = "tolvarine-docs://app/"; // window URLs are this + "index.html…"
 inline constexpr const char* kDocsDir = ".project/docs";           // below a project root
 inline constexpr const char* kAssetsDir = "_assets";               // below the docs root
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/constants.h"
+
 namespace docs {
 namespace {
 
@@ -68,17 +70,18 @@ TEST(WindowLabel, IsStableFnvHashOfThePath) {
 TEST(WindowUrl, EncodedPathRoundTripsThroughQueryPath) {
     EXPECT_EQ(encode_window_path("/a b#c%d&e+f=g?h/é"), "/a%20b%23c%25d%26e%2Bf%3Dg%3Fh/é");
     for (std::string path : {"/home/me/site", "/x/My Site #1 & 50%+=?", "/ü/caf%C3%A9"}) {
-        std::string url = "tolvarine-app://localhost/index.html?path=" + encode_window_path(path);
+        std::string url = std::string(kAppPrefix) + "index.html?path=" + encode_window_path(path);
         EXPECT_EQ(query_path(url), path);
     }
 }
 
 TEST(WindowUrl, QueryPathAndHasQuery) {
-    EXPECT_EQ(query_path("tolvarine-app://localhost/index.html?route=updater"), std::nullopt);
-    EXPECT_EQ(query_path("tolvarine-app://localhost/index.html?route=x&path=/a&path=/b"), "/a");  // first wins
+    const std::string app = kAppPrefix;  // the form the windows really load
+    EXPECT_EQ(query_path(app + "index.html?route=updater"), std::nullopt);
+    EXPECT_EQ(query_path(app + "index.html?route=x&path=/a&path=/b"), "/a");  // first wins
     EXPECT_EQ(query_path("index.html?path=%2Fa"), "/a");
-    EXPECT_FALSE(has_query("tolvarine-app://localhost/index.html"));
-    EXPECT_TRUE(has_query("tolvarine-app://localhost/index.html?route=updater"));
+    EXPECT_FALSE(has_query(app + "index.html"));
+    EXPECT_TRUE(has_query(app + "index.html?route=updater"));
 }
 
 }  // namespace
