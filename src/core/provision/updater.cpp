@@ -360,7 +360,10 @@ Status download_and_install(const UpdaterSettings& settings, const std::optional
 
     if (target.empty()) return fail("update not installed: the installed executable cannot be located");
     struct stat st;
-    if (::stat(target.c_str(), &st) != 0) return fail_errno("update not installed: " + path_text(target));
+    if (::stat(target.c_str(), &st) != 0) {
+        const int e = errno;  // before path_text can touch it
+        return Error{"update not installed: " + path_text(target) + ": " + os_error(e), e};
+    }
     if (!S_ISREG(st.st_mode)) return fail("update not installed: " + path_text(target) + " is not a file");
 
     auto created = AtomicFile::create(target);
