@@ -230,8 +230,8 @@ void register_shell_commands(App& app, docs::Dispatcher& d) {
           [&app](const std::optional<std::string>& version, const CallContext& ctx) {
               std::optional<std::string> window;
               if (!ctx.window_label.empty()) window = ctx.window_label;
-              docs::download_and_install(docs::updater_settings(), version, app.emitter, window,
-                                         docs::installed_executable());
+              return docs::download_and_install(docs::updater_settings(), version, app.emitter, window,
+                                                docs::installed_executable());
           });
     d.add(main_thread("shell.restart", "null"), [&app] { request_restart(app); });
     // A page may tell its own window anything; only the broadcasts the contract declares may

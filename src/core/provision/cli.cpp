@@ -11,7 +11,6 @@
 #include <system_error>
 #include <thread>
 
-#include "core/base/errors.h"
 #include "core/provision/node_install.h"
 #include "core/base/paths.h"
 #include "core/base/text.h"
@@ -215,20 +214,20 @@ Json whoami() {
     return parse_whoami(run.result.out, run.result.err, run.succeeded());
 }
 
-Json cli_logout() {
+Result<Json> cli_logout() {
     CliRun run = run_cli({"logout"});
-    if (run.start != CliRun::Start::Ok) throw CommandError("logout failed: " + run.start_error());
-    if (!run.succeeded()) throw CommandError(std::string(trim_ascii(run.result.err)));
+    if (run.start != CliRun::Start::Ok) return fail("logout failed: " + run.start_error());
+    if (!run.succeeded()) return fail(std::string(trim_ascii(run.result.err)));
     return whoami();
 }
 
-Json cli_login() {
+Status cli_login() {
     if (auto started = start_login(); !started) {
         if (started.error().errnum == ENOENT)
-            throw CommandError(std::string("Tolvarine CLI not installed — install from ") + kVendorWebsite);
-        throw CommandError("Failed to start sign-in: " + os_error(started.error().errnum));
+            return fail(std::string("Tolvarine CLI not installed — install from ") + kVendorWebsite);
+        return fail("Failed to start sign-in: " + os_error(started.error().errnum));
     }
-    return nullptr;
+    return {};
 }
 
 Json cli_version() {
@@ -240,23 +239,23 @@ Json cli_version() {
 
 // --- repositories ---
 
-Json cli_repo_list() {
+Result<Json> cli_repo_list() {
     CliRun run = run_cli({"repo", "list", "--json", "--limit", "200"});
-    if (run.start == CliRun::Start::NotFound) throw CommandError("Tolvarine CLI not installed");
-    if (run.start == CliRun::Start::Failed) throw CommandError("repo list failed: " + run.start_error());
-    if (!run.succeeded()) throw CommandError(stderr_or(run.result, "repo list failed"));
+    if (run.start == CliRun::Start::NotFound) return fail("Tolvarine CLI not installed");
+    if (run.start == CliRun::Start::Failed) return fail("repo list failed: " + run.start_error());
+    if (!run.succeeded()) return fail(stderr_or(run.result, "repo list failed"));
     return parse_repo_list(run.result.out);
 }
 
-Json cli_repo_clone(const std::string& repo_id, const std::string& parent_dir) {
-    if (!is_dir_followed(parent_dir)) throw CommandError("Target folder doesn't exist: " + parent_dir);
+Result<std::string> cli_repo_clone(const std::string& repo_id, const std::string& parent_dir) {
+    if (!is_dir_followed(parent_dir)) return fail("Target folder doesn't exist: " + parent_dir);
     CliRun run = run_cli({"repo", "clone", repo_id}, parent_dir);
-    if (run.start == CliRun::Start::NotFound) throw CommandError("Tolvarine CLI not installed");
-    if (run.start == CliRun::Start::Failed) throw CommandError("clone failed: " + run.start_error());
-    if (!run.succeeded()) throw CommandError(stderr_or(run.result, "clone failed"));
+    if (run.start == CliRun::Start::NotFound) return fail("Tolvarine CLI not installed");
+    if (run.start == CliRun::Start::Failed) return fail("clone failed: " + run.start_error());
+    if (!run.succeeded()) return fail(stderr_or(run.result, "clone failed"));
     fs::path expected = clone_folder(parent_dir, repo_id);
     if (!is_dir_followed(expected))
-        throw CommandError("Clone succeeded but " + path_text(expected) + " not found — check CLI output");
+        return fail("Clone succeeded but " + path_text(expected) + " not found — check CLI output");
     return path_text(expected);
 }
 
@@ -333,13 +332,13 @@ Json parse_whoami(const std::string& out, const std::string& err, bool succeeded
     return j;
 }
 
-Json parse_repo_list(std::string_view output) {
+Result<Json> parse_repo_list(std::string_view output) {
     const size_t open = output.find('[');
-    if (open == std::string_view::npos) throw CommandError("no JSON in CLI output");
+    if (open == std::string_view::npos) return fail("no JSON in CLI output");
     RepoListReader reader;
     const bool ok = Json::sax_parse(output.substr(open), &reader, nlohmann::detail::input_format_t::json, true);
     if (!ok || !reader.error.empty())
-        throw CommandError("failed to parse repo list: " + (reader.error.empty() ? "invalid JSON" : reader.error));
+        return fail("failed to parse repo list: " + (reader.error.empty() ? "invalid JSON" : reader.error));
     return std::move(reader.list);
 }
 

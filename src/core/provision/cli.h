@@ -10,9 +10,9 @@
 #include "core/ipc/dispatch.h"
 #include "core/base/json.h"
 #include "core/base/process.h"
+#include "core/base/result.h"
 
 namespace docs {
-
 
 // Shown when the CLI cannot be found for sign-in.
 inline constexpr const char* kVendorWebsite = "https://tolvarine.example";
@@ -30,9 +30,9 @@ std::optional<std::string> parse_version_word(std::string_view output);
 // non-zero exit or a logged-out phrase, else "logged_in" with the fields printed.
 Json parse_whoami(const std::string& out, const std::string& err, bool succeeded);
 
-// The cloud repository records from `repo list --json` output; throws CommandError
-// ("no JSON in CLI output", "failed to parse repo list: …").
-Json parse_repo_list(std::string_view output);
+// The cloud repository records from `repo list --json` output. Fails with
+// "no JSON in CLI output" or "failed to parse repo list: {reason}".
+Result<Json> parse_repo_list(std::string_view output);
 
 // The folder a clone of `repo_id` creates in `parent_dir`: the id's last "/" segment
 // (the parent itself when that segment is empty).

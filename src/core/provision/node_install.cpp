@@ -16,7 +16,6 @@
 #include <thread>
 
 #include "core/ipc/dispatch.h"
-#include "core/base/errors.h"
 #include "core/base/events.h"
 #include "core/base/http_get.h"
 #include "core/base/paths.h"
@@ -33,38 +32,44 @@ Json status_only(const char* status) {
 }
 
 // mkdir -p with the process's umask; failure text is "{prefix}{path}: {error}".
-void create_folder(const fs::path& dir, const std::string& prefix) {
+Status create_folder(const fs::path& dir, const std::string& prefix) {
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) throw CommandError(prefix + path_text(dir) + ": " + os_error(ec.value()));
+    if (ec) return Error{prefix + path_text(dir) + ": " + os_error(ec.value()), ec.value()};
+    return {};
 }
 
 // --- download ---
 
+// The archive being downloaded; closed by the destructor when the download fails.
 class ArchiveFile {
 public:
-    explicit ArchiveFile(const fs::path& p) {
-        fd_ = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd_ < 0) throw CommandError("create archive file: " + os_error(errno));
-    }
+    ArchiveFile() = default;
     ~ArchiveFile() {
         if (fd_ >= 0) ::close(fd_);
     }
     ArchiveFile(const ArchiveFile&) = delete;
     ArchiveFile& operator=(const ArchiveFile&) = delete;
-    void write(const char* data, size_t n) {
+    Status open(const fs::path& p) {
+        fd_ = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ < 0) return fail_errno("create archive file");
+        return {};
+    }
+    Status write(const char* data, size_t n) {
         while (n > 0) {
             ssize_t w = ::write(fd_, data, n);
             if (w < 0 && errno == EINTR) continue;
-            if (w < 0) throw CommandError("write archive: " + os_error(errno));
+            if (w < 0) return fail_errno("write archive");
             data += w;
             n -= size_t(w);
         }
+        return {};
     }
-    void close() {
+    Status close() {
         int fd = fd_;
         fd_ = -1;
-        if (::close(fd) != 0 && errno != EINTR) throw CommandError("write archive: " + os_error(errno));
+        if (::close(fd) != 0 && errno != EINTR) return fail_errno("write archive");
+        return {};
     }
 
 private:
@@ -72,17 +77,16 @@ private:
 };
 
 // Streams the response body into `target` piece by piece; the archive is never held whole.
-void download(const std::string& url, const fs::path& target, Emitter& emitter) {
-    std::optional<ArchiveFile> file;
+Status download(const std::string& url, const fs::path& target, Emitter& emitter) {
+    ArchiveFile file;
     std::uint64_t total = 0, downloaded = 0;
     HttpGetHandlers handlers;
     handlers.on_start = [&](std::optional<std::uint64_t> length) {
         total = length.value_or(0);
-        file.emplace(target);  // only once the server has said yes
-        return Status{};
+        return file.open(target);  // only once the server has said yes
     };
     handlers.on_data = [&](std::string_view piece) -> Status {
-        file->write(piece.data(), piece.size());
+        TRY(file.write(piece.data(), piece.size()));
         downloaded += piece.size();
         Json progress = Json::object();
         progress["downloaded"] = downloaded;
@@ -90,8 +94,8 @@ void download(const std::string& url, const fs::path& target, Emitter& emitter) 
         emitter.emit("node-install:progress", progress);
         return {};
     };
-    value_or_throw(http_get(url, handlers));
-    file->close();
+    TRY(http_get(url, handlers));
+    return file.close();
 }
 
 // --- extraction ---
@@ -110,7 +114,7 @@ std::string archive_text(archive* a) {
     return s ? s : "unknown archive error";
 }
 
-[[noreturn]] void untar_fail(const std::string& why) { throw CommandError("untar: " + why); }
+Error untar_fail(const std::string& why) { return fail("untar: " + why); }
 
 // Splits a relative path into its components without "" and "."; nullopt when it is
 // absolute or has a ".." component.
@@ -150,17 +154,17 @@ bool link_text_stays_inside(const std::vector<std::string_view>& entry, std::str
 
 // Checks one entry before anything of it is written; true for the root folder itself
 // ("./"), which is left as it is.
-bool check_entry(archive_entry* entry, std::vector<std::string>& links) {
+Result<bool> check_entry(archive_entry* entry, std::vector<std::string>& links) {
     const char* raw = archive_entry_pathname(entry);
-    if (!raw) untar_fail("entry without a readable path");
+    if (!raw) return untar_fail("entry without a readable path");
     const std::string path = raw;
     auto parts = clean_components(path);
-    if (!parts) untar_fail(path + ": absolute or '..' path refused");
+    if (!parts) return untar_fail(path + ": absolute or '..' path refused");
 
     const char* hardlink = archive_entry_hardlink(entry);
     if (hardlink) {
         if (!clean_components(hardlink))
-            untar_fail(path + ": hard link to " + hardlink + " leads outside the Node root");
+            return untar_fail(path + ": hard link to " + hardlink + " leads outside the Node root");
         // A hard link to a symbolic link is a copy of it that reads its target from a
         // new place; it is checked like one once it exists.
         links.push_back(path);
@@ -171,53 +175,54 @@ bool check_entry(archive_entry* entry, std::vector<std::string>& links) {
             if (parts->empty()) return true;
             break;
         case AE_IFREG:
-            if (parts->empty()) untar_fail(path + ": file without a name");
+            if (parts->empty()) return untar_fail(path + ": file without a name");
             break;
         case AE_IFLNK: {
             const char* target = archive_entry_symlink(entry);
             if (parts->empty() || !target || !link_text_stays_inside(*parts, target))
-                untar_fail(path + ": symbolic link to " + (target ? target : "nothing") +
-                           " leads outside the Node root");
+                return untar_fail(path + ": symbolic link to " + (target ? target : "nothing") +
+                                  " leads outside the Node root");
             links.push_back(path);
             break;
         }
         default:
-            if (!hardlink) untar_fail(path + ": unsupported entry type");
+            if (!hardlink) return untar_fail(path + ": unsupported entry type");
     }
     return false;
 }
 
 // A link whose text looked harmless can still lead out through another link (a -> ".",
 // b -> "a/.."); resolve it for real and take it away if it does.
-void check_link_on_disk(const std::string& link, const fs::path& root) {
+Status check_link_on_disk(const std::string& link, const fs::path& root) {
     std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(link, ec))) return;  // replaced by a later entry
+    if (!fs::is_symlink(fs::symlink_status(link, ec))) return {};  // replaced by a later entry
     const fs::path target = fs::read_symlink(link, ec);
     fs::path parent = fs::path(link).parent_path();
     auto base = ec ? std::nullopt : canonical_opt(parent.empty() ? fs::path(".") : parent);
     fs::path resolved = base ? fs::weakly_canonical(*base / target, ec) : fs::path();
     if (!base || ec || !is_within(resolved, root)) {
         ::unlink(link.c_str());
-        untar_fail(link + ": symbolic link leads outside the Node root");
+        return untar_fail(link + ": symbolic link leads outside the Node root");
     }
+    return {};
 }
 
 // Runs on a thread of its own whose working folder (and umask, which libarchive toggles)
 // is private to it, so the entries keep their relative paths and the secure-extraction
 // flags apply as intended.
-void extract_here(int archive_fd, const fs::path& dest) {
-    if (::unshare(CLONE_FS) != 0) untar_fail("unshare: " + os_error(errno));
+Status extract_here(int archive_fd, const fs::path& dest) {
+    if (::unshare(CLONE_FS) != 0) return untar_fail("unshare: " + os_error(errno));
     std::error_code ec;
     fs::create_directories(dest, ec);
-    if (ec) untar_fail("create " + path_text(dest) + ": " + os_error(ec.value()));
-    if (::chdir(dest.c_str()) != 0) untar_fail("enter " + path_text(dest) + ": " + os_error(errno));
+    if (ec) return untar_fail("create " + path_text(dest) + ": " + os_error(ec.value()));
+    if (::chdir(dest.c_str()) != 0) return untar_fail("enter " + path_text(dest) + ": " + os_error(errno));
     auto root = canonical_opt(".");
-    if (!root) untar_fail("resolve " + path_text(dest) + ": " + os_error(errno));
+    if (!root) return untar_fail("resolve " + path_text(dest) + ": " + os_error(errno));
 
     ReadArchive in;
     archive_read_support_filter_gzip(in.a);
     archive_read_support_format_tar(in.a);
-    if (archive_read_open_fd(in.a, archive_fd, 1 << 16) != ARCHIVE_OK) untar_fail(archive_text(in.a));
+    if (archive_read_open_fd(in.a, archive_fd, 1 << 16) != ARCHIVE_OK) return untar_fail(archive_text(in.a));
 
     DiskWriter out;
     archive_write_disk_set_options(out.a, ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
@@ -229,30 +234,31 @@ void extract_here(int archive_fd, const fs::path& dest) {
         archive_entry* entry = nullptr;
         int r = archive_read_next_header(in.a, &entry);
         if (r == ARCHIVE_EOF) break;
-        if (r < ARCHIVE_WARN) untar_fail(archive_text(in.a));
+        if (r < ARCHIVE_WARN) return untar_fail(archive_text(in.a));
         const size_t links_before = links.size();
-        if (check_entry(entry, links)) {
+        if (TRY(check_entry(entry, links))) {
             archive_read_data_skip(in.a);
             continue;
         }
 
-        if (archive_write_header(out.a, entry) < ARCHIVE_WARN) untar_fail(archive_text(out.a));
+        if (archive_write_header(out.a, entry) < ARCHIVE_WARN) return untar_fail(archive_text(out.a));
         if (archive_entry_size(entry) > 0) {
             const void* block;
             size_t size;
             la_int64_t offset;
             while ((r = archive_read_data_block(in.a, &block, &size, &offset)) != ARCHIVE_EOF) {
-                if (r < ARCHIVE_WARN) untar_fail(archive_text(in.a));
+                if (r < ARCHIVE_WARN) return untar_fail(archive_text(in.a));
                 if (archive_write_data_block(out.a, block, size, offset) < ARCHIVE_WARN)
-                    untar_fail(archive_text(out.a));
+                    return untar_fail(archive_text(out.a));
             }
         }
-        if (archive_write_finish_entry(out.a) < ARCHIVE_WARN) untar_fail(archive_text(out.a));
-        for (size_t i = links_before; i < links.size(); ++i) check_link_on_disk(links[i], *root);
+        if (archive_write_finish_entry(out.a) < ARCHIVE_WARN) return untar_fail(archive_text(out.a));
+        for (size_t i = links_before; i < links.size(); ++i) TRY(check_link_on_disk(links[i], *root));
     }
-    if (archive_write_close(out.a) < ARCHIVE_WARN) untar_fail(archive_text(out.a));
+    if (archive_write_close(out.a) < ARCHIVE_WARN) return untar_fail(archive_text(out.a));
     // A later entry may have turned a folder into a link under an earlier one.
-    for (const auto& link : links) check_link_on_disk(link, *root);
+    for (const auto& link : links) TRY(check_link_on_disk(link, *root));
+    return {};
 }
 
 // --- npm ---
@@ -261,7 +267,7 @@ std::string npm_missing_message() {
     return std::string("npm not found. Install Node.js from ") + kNodeWebsite + " first.";
 }
 
-std::string run_npm_install(const fs::path& prefix, Emitter& emitter) {
+Result<std::string> run_npm_install(const fs::path& prefix, Emitter& emitter) {
     ProcessSpec spec = npm_command({"install", "--prefix", prefix.string(), "@tolvarine-labs/cli",
                                     "--foreground-scripts", "--no-progress"});
     spec.inherit_stdin = true;
@@ -270,13 +276,13 @@ std::string run_npm_install(const fs::path& prefix, Emitter& emitter) {
     spec.on_stderr_line = forward;
     auto run = run_process(spec);
     if (!run) {
-        if (run.error().errnum == ENOENT) throw CommandError(npm_missing_message());
-        throw CommandError("npm spawn failed: " + os_error(run.error().errnum));
+        if (run.error().errnum == ENOENT) return fail(npm_missing_message());
+        return fail("npm spawn failed: " + os_error(run.error().errnum));
     }
     const ProcessResult& r = *run;
-    if (r.wait_errno) throw CommandError("npm wait: " + os_error(r.wait_errno));
+    if (r.wait_errno) return fail("npm wait: " + os_error(r.wait_errno));
     if (!r.exited || r.code != 0)
-        throw CommandError("npm install exited with status " + std::to_string(r.exited ? r.code : -1));
+        return fail("npm install exited with status " + std::to_string(r.exited ? r.code : -1));
     return path_text(prefix);
 }
 
@@ -368,71 +374,68 @@ Json npm_status() {
     return j;
 }
 
-std::string install_cli(Emitter& emitter) {
+Result<std::string> install_cli(Emitter& emitter) {
     auto prefix = cli_prefix();
-    if (!prefix) throw CommandError("no home directory");
-    create_folder(*prefix, "create install dir ");
+    if (!prefix) return fail("no home directory");
+    TRY(create_folder(*prefix, "create install dir "));
     std::string done;
     try {
-        done = run_npm_install(*prefix, emitter);
-    } catch (const CommandError&) {
-        throw;
+        done = TRY(run_npm_install(*prefix, emitter));
     } catch (const std::exception& e) {
-        throw CommandError(std::string("install task join: ") + e.what());
+        // What a line callback threw, passed on by run_process once npm has ended.
+        return fail(std::string("install task join: ") + e.what());
     }
     emitter.emit("cli-installed", done);
     return done;
 }
 
-void extract_node_archive(const fs::path& archive_path, const fs::path& dest) {
-    int fd = ::open(archive_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw CommandError("open archive: " + os_error(errno));
-    std::exception_ptr failure;
+Status extract_node_archive(const fs::path& archive_path, const fs::path& dest) {
+    struct Fd {
+        int fd;
+        ~Fd() {
+            if (fd >= 0) ::close(fd);
+        }
+    } archive{::open(archive_path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (archive.fd < 0) return fail_errno("open archive");
+    Status extracted;
+    std::exception_ptr foreign;  // not a std::exception: nothing to word, passed on as it is
     try {
         std::thread worker([&] {
             try {
-                extract_here(fd, dest);
+                extracted = extract_here(archive.fd, dest);
+            } catch (const std::exception& e) {
+                extracted = fail(std::string("extract join: ") + e.what());
             } catch (...) {
-                failure = std::current_exception();
+                foreign = std::current_exception();
             }
         });
         worker.join();
     } catch (const std::system_error& e) {
-        ::close(fd);
-        throw CommandError(std::string("extract join: ") + e.what());
+        return fail(std::string("extract join: ") + e.what());
     }
-    ::close(fd);
-    if (!failure) return;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const CommandError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw CommandError(std::string("extract join: ") + e.what());
-    }
+    if (foreign) std::rethrow_exception(foreign);
+    return extracted;
 }
 
-std::string install_node(Emitter& emitter) {
+Result<std::string> install_node(Emitter& emitter) {
     auto root = node_root();
-    if (!root) throw CommandError("no home directory");
-    create_folder(*root, "create ");
+    if (!root) return fail("no home directory");
+    TRY(create_folder(*root, "create "));
     const fs::path archive_path = *root / node_archive_name();
-    download(node_download_url(), archive_path, emitter);
+    TRY(download(node_download_url(), archive_path, emitter));
 
     emitter.emit("node-install:line", "Extracting archive…");
-    std::exception_ptr failure;
-    try {
-        extract_node_archive(archive_path, *root);
-    } catch (...) {
-        failure = std::current_exception();
+    {
+        // Gone whatever happens; a leftover would only be truncated by the next attempt.
+        struct Remove {
+            const fs::path& path;
+            ~Remove() { ::unlink(path.c_str()); }
+        } cleanup{archive_path};
+        TRY(extract_node_archive(archive_path, *root));
     }
-    // Gone whatever happened; a leftover would only be truncated by the next attempt.
-    ::unlink(archive_path.c_str());
-    if (failure) std::rethrow_exception(failure);
 
     if (!npm_runs())
-        throw CommandError(
-            "Node downloaded and extracted, but couldn't run `npm --version`. Try the manual install.");
+        return fail("Node downloaded and extracted, but couldn't run `npm --version`. Try the manual install.");
     const std::string done = path_text(*root);
     emitter.emit("node-installed", done);
     return done;

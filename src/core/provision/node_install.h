@@ -8,6 +8,7 @@
 
 #include "core/base/json.h"
 #include "core/base/process.h"
+#include "core/base/result.h"
 
 namespace docs {
 
@@ -45,24 +46,31 @@ std::optional<std::filesystem::path> private_npm();
 // else "npm" from the PATH with the environment unchanged.
 ProcessSpec npm_command(std::vector<std::string> args);
 
-// --- commands (failures are CommandError with the UI's message) ---
+// --- commands (each failure is the UI's message) ---
 
 // {"status":"available","version":…}, {"status":"not_installed"} or {"status":"error","message":…}.
 Json npm_status();
 
 // npm installs the CLI package into the CLI prefix; every output line goes out as
-// "cli-install:line" before this returns. Returns the prefix path.
-std::string install_cli(Emitter& emitter);
+// "cli-install:line" before this returns. Returns the prefix path. Fails with
+// "no home directory", "create install dir {prefix}: {error}", "npm not found. Install
+// Node.js from https://nodejs.org first.", "npm spawn failed: {error}", "npm wait: {error}"
+// or "npm install exited with status {code}" (-1 for a signal).
+Result<std::string> install_cli(Emitter& emitter);
 
 // Downloads the release archive into the Node root, unpacks it there and checks that
-// its npm runs. Returns the Node root path.
-std::string install_node(Emitter& emitter);
+// its npm runs. Returns the Node root path. Fails with "no home directory",
+// "create {root}: {error}", a download failure of http_get, "create archive file: {error}",
+// "write archive: {error}", a failure of extract_node_archive, or "Node downloaded and
+// extracted, but couldn't run `npm --version`. Try the manual install."
+Result<std::string> install_node(Emitter& emitter);
 
 // Unpacks a gzip-compressed tar file below `dest` (created when missing). Entries with an
 // absolute path, a ".." component, a link that leads outside `dest` or a type other than
 // file, folder or link are refused, as is writing through any symbolic link on disk.
-// Failure: CommandError "untar: {error}"; entries before the failing one stay.
-void extract_node_archive(const std::filesystem::path& archive, const std::filesystem::path& dest);
+// Fails with "open archive: {error}", "extract join: {error}" or "untar: {error}";
+// entries before the failing one stay.
+Status extract_node_archive(const std::filesystem::path& archive, const std::filesystem::path& dest);
 
 void register_node_install_commands(Dispatcher& d, Emitter& emitter);
 

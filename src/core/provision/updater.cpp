@@ -10,7 +10,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base/errors.h"
 #include "core/base/atomic_file.h"
 #include "core/base/http_get.h"
 #include "core/base/paths.h"
@@ -27,8 +26,9 @@ constexpr unsigned kPackageTimeoutS = 60;
 constexpr std::string_view kUntrustedPrefix = "untrusted comment: ";
 constexpr std::string_view kTrustedPrefix = "trusted comment: ";
 
-void init_sodium() {
-    if (sodium_init() < 0) throw CommandError("update verification unavailable: libsodium failed to start");
+Status init_sodium() {
+    if (sodium_init() < 0) return fail("update verification unavailable: libsodium failed to start");
+    return {};
 }
 
 std::string env_or(const char* name, const char* fallback) {
@@ -94,7 +94,7 @@ int compare_identifiers(std::string_view a, std::string_view b) {
 
 // --- feed download ---
 
-std::string fetch_feed(const std::string& url) {
+Result<std::string> fetch_feed(const std::string& url) {
     std::string text;
     HttpGetHandlers h;
     h.on_data = [&](std::string_view piece) -> Status {
@@ -102,7 +102,7 @@ std::string fetch_feed(const std::string& url) {
         text.append(piece);
         return {};
     };
-    value_or_throw(http_get(url, h, kFeedTimeoutS));
+    TRY(http_get(url, h, kFeedTimeoutS));
     return text;
 }
 
@@ -140,27 +140,30 @@ std::vector<std::string_view> lines_of(std::string_view text) {
     return out;
 }
 
-[[noreturn]] void malformed_signature(const std::string& why) {
-    throw CommandError("update not installed: the package signature is malformed (" + why + ")");
+Error malformed_signature(const std::string& why) {
+    return fail("update not installed: the package signature is malformed (" + why + ")");
 }
 
-[[noreturn]] void malformed_key(const std::string& why) { throw CommandError("update key is malformed: " + why); }
+Error malformed_key(const std::string& why) { return fail("update key is malformed: " + why); }
 
-void check_key_id(const MinisignSignature& sig, const MinisignKey& key) {
+Status check_key_id(const MinisignSignature& sig, const MinisignKey& key) {
     if (sig.key_id != key.key_id)
-        throw CommandError("update not installed: the package was signed with key " + key_id_text(sig.key_id) +
-                           ", not with the update key " + key_id_text(key.key_id));
+        return fail("update not installed: the package was signed with key " + key_id_text(sig.key_id) +
+                    ", not with the update key " + key_id_text(key.key_id));
+    return {};
 }
 
-void verify_message(const unsigned char* msg, std::size_t len, const MinisignSignature& sig, const MinisignKey& key) {
+Status verify_message(const unsigned char* msg, std::size_t len, const MinisignSignature& sig,
+                      const MinisignKey& key) {
     if (crypto_sign_verify_detached(sig.signature.data(), msg, len, key.key.data()) != 0)
-        throw CommandError(
+        return fail(
             "update not installed: the signature does not match the package (the package was altered or signed "
             "with another key)");
     std::vector<unsigned char> global(sig.signature.begin(), sig.signature.end());
     global.insert(global.end(), sig.trusted_comment.begin(), sig.trusted_comment.end());
     if (crypto_sign_verify_detached(sig.global_signature.data(), global.data(), global.size(), key.key.data()) != 0)
-        throw CommandError("update not installed: the signature's trusted comment does not verify");
+        return fail("update not installed: the signature's trusted comment does not verify");
+    return {};
 }
 
 bool starts_with_elf_magic(int fd) {
@@ -187,79 +190,80 @@ std::optional<int> compare_versions(std::string_view a, std::string_view b) {
     return va->pre.size() < vb->pre.size() ? -1 : 1;
 }
 
-UpdateFeed parse_update_feed(std::string_view text) {
+Result<UpdateFeed> parse_update_feed(std::string_view text) {
     Json j = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (j.is_discarded()) throw CommandError("invalid update feed: not JSON");
-    if (!j.is_object()) throw CommandError("invalid update feed: expected a JSON object");
-    auto field = [&](const char* key, bool required) -> std::optional<std::string> {
+    if (j.is_discarded()) return fail("invalid update feed: not JSON");
+    if (!j.is_object()) return fail("invalid update feed: expected a JSON object");
+    using Field = std::optional<std::string>;
+    auto field = [&](const char* key, bool required) -> Result<Field> {
         auto it = j.find(key);
         if (it == j.end() || it->is_null()) {
-            if (required) throw CommandError(std::string("invalid update feed: missing `") + key + "`");
-            return std::nullopt;
+            if (required) return fail(std::string("invalid update feed: missing `") + key + "`");
+            return Field{};
         }
-        if (!it->is_string()) throw CommandError(std::string("invalid update feed: `") + key + "` is not a string");
-        return it->get<std::string>();
+        if (!it->is_string()) return fail(std::string("invalid update feed: `") + key + "` is not a string");
+        return Field{it->get<std::string>()};
     };
     UpdateFeed f;
-    f.version = *field("version", true);
-    if (!parse_version(f.version)) throw CommandError("invalid update feed: `version` " + f.version + " is not a version");
-    f.url = *field("url", true);
-    if (f.url.empty()) throw CommandError("invalid update feed: `url` is empty");
-    f.notes = field("notes", false).value_or("");
-    f.pub_date = field("pub_date", false);
-    f.signature = field("signature", false).value_or("");
+    f.version = *TRY(field("version", true));
+    if (!parse_version(f.version)) return fail("invalid update feed: `version` " + f.version + " is not a version");
+    f.url = *TRY(field("url", true));
+    if (f.url.empty()) return fail("invalid update feed: `url` is empty");
+    f.notes = TRY(field("notes", false)).value_or("");
+    f.pub_date = TRY(field("pub_date", false));
+    f.signature = TRY(field("signature", false)).value_or("");
     return f;
 }
 
-MinisignKey parse_minisign_key(std::string_view text) {
-    init_sodium();
+Result<MinisignKey> parse_minisign_key(std::string_view text) {
+    TRY(init_sodium());
     std::string_view line = trim_ascii(text);
     std::optional<std::string> file;
     // The base64 of a whole public key file: its last line is the key line.
     if (line.size() != 56) {
         file = base64_text(line);
-        if (!file) malformed_key("neither a key line nor a base64 key file");
+        if (!file) return malformed_key("neither a key line nor a base64 key file");
         auto lines = lines_of(*file);
         if (lines.size() != 2 || !lines[0].starts_with(kUntrustedPrefix))
-            malformed_key("the key file does not have an untrusted comment and a key line");
+            return malformed_key("the key file does not have an untrusted comment and a key line");
         line = trim_ascii(lines[1]);
     }
     std::array<std::uint8_t, 42> raw;
-    if (!base64_exact(line, raw.data(), raw.size())) malformed_key("the key line is not 42 bytes of base64");
-    if (raw[0] != 'E' || raw[1] != 'd') malformed_key("unsupported key algorithm");
+    if (!base64_exact(line, raw.data(), raw.size())) return malformed_key("the key line is not 42 bytes of base64");
+    if (raw[0] != 'E' || raw[1] != 'd') return malformed_key("unsupported key algorithm");
     MinisignKey k;
     std::memcpy(k.key_id.data(), raw.data() + 2, 8);
     std::memcpy(k.key.data(), raw.data() + 10, 32);
     return k;
 }
 
-MinisignSignature parse_minisign_signature(std::string_view text) {
-    init_sodium();
+Result<MinisignSignature> parse_minisign_signature(std::string_view text) {
+    TRY(init_sodium());
     std::string_view body = trim_ascii(text);
-    if (body.empty()) throw CommandError("update not installed: the package has no signature");
+    if (body.empty()) return fail("update not installed: the package has no signature");
     std::optional<std::string> decoded;
     if (!body.starts_with(kUntrustedPrefix)) {
         decoded = base64_text(body);
-        if (!decoded) malformed_signature("neither signature text nor its base64");
+        if (!decoded) return malformed_signature("neither signature text nor its base64");
         body = *decoded;
     }
     auto lines = lines_of(body);
-    if (lines.size() != 4) malformed_signature("expected 4 lines, found " + std::to_string(lines.size()));
-    if (!lines[0].starts_with(kUntrustedPrefix)) malformed_signature("no untrusted comment");
-    if (!lines[2].starts_with(kTrustedPrefix)) malformed_signature("no trusted comment");
+    if (lines.size() != 4) return malformed_signature("expected 4 lines, found " + std::to_string(lines.size()));
+    if (!lines[0].starts_with(kUntrustedPrefix)) return malformed_signature("no untrusted comment");
+    if (!lines[2].starts_with(kTrustedPrefix)) return malformed_signature("no trusted comment");
 
     std::array<std::uint8_t, 74> raw;
     if (!base64_exact(trim_ascii(lines[1]), raw.data(), raw.size()))
-        malformed_signature("the signature line is not 74 bytes of base64");
+        return malformed_signature("the signature line is not 74 bytes of base64");
     MinisignSignature s;
     if (raw[0] == 'E' && raw[1] == 'd') s.prehashed = false;
     else if (raw[0] == 'E' && raw[1] == 'D') s.prehashed = true;
-    else malformed_signature("unsupported signature algorithm");
+    else return malformed_signature("unsupported signature algorithm");
     std::memcpy(s.key_id.data(), raw.data() + 2, 8);
     std::memcpy(s.signature.data(), raw.data() + 10, 64);
     s.trusted_comment = std::string(lines[2].substr(kTrustedPrefix.size()));
     if (!base64_exact(trim_ascii(lines[3]), s.global_signature.data(), s.global_signature.size()))
-        malformed_signature("the global signature is not 64 bytes of base64");
+        return malformed_signature("the global signature is not 64 bytes of base64");
     return s;
 }
 
@@ -274,11 +278,11 @@ std::string key_id_text(const std::array<std::uint8_t, 8>& id) {
     return out;
 }
 
-void verify_minisign_file(const fs::path& file, const MinisignSignature& sig, const MinisignKey& key) {
-    init_sodium();
-    check_key_id(sig, key);
+Status verify_minisign_file(const fs::path& file, const MinisignSignature& sig, const MinisignKey& key) {
+    TRY(init_sodium());
+    TRY(check_key_id(sig, key));
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw CommandError("update not installed: read package: " + os_error(errno));
+    if (fd < 0) return fail_errno("update not installed: read package");
     std::vector<unsigned char> data;
     crypto_generichash_state hash;
     crypto_generichash_init(&hash, nullptr, 0, crypto_generichash_BYTES_MAX);
@@ -287,9 +291,9 @@ void verify_minisign_file(const fs::path& file, const MinisignSignature& sig, co
         ssize_t n = ::read(fd, buf.data(), buf.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            int e = errno;
+            Error e = fail_errno("update not installed: read package");
             ::close(fd);
-            throw CommandError("update not installed: read package: " + os_error(e));
+            return e;
         }
         if (n == 0) break;
         // The plain form signs the file itself, so it has to be held whole.
@@ -300,24 +304,22 @@ void verify_minisign_file(const fs::path& file, const MinisignSignature& sig, co
     if (sig.prehashed) {
         unsigned char digest[crypto_generichash_BYTES_MAX];
         crypto_generichash_final(&hash, digest, sizeof digest);
-        verify_message(digest, sizeof digest, sig, key);
-    } else {
-        verify_message(data.data(), data.size(), sig, key);
+        return verify_message(digest, sizeof digest, sig, key);
     }
+    return verify_message(data.data(), data.size(), sig, key);
 }
 
-void verify_minisign(std::string_view data, std::string_view signature_text, std::string_view key_text) {
-    const MinisignKey key = parse_minisign_key(key_text);
-    const MinisignSignature sig = parse_minisign_signature(signature_text);
-    check_key_id(sig, key);
+Status verify_minisign(std::string_view data, std::string_view signature_text, std::string_view key_text) {
+    const MinisignKey key = TRY(parse_minisign_key(key_text));
+    const MinisignSignature sig = TRY(parse_minisign_signature(signature_text));
+    TRY(check_key_id(sig, key));
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
     if (sig.prehashed) {
         unsigned char digest[crypto_generichash_BYTES_MAX];
         crypto_generichash(digest, sizeof digest, bytes, data.size(), nullptr, 0);
-        verify_message(digest, sizeof digest, sig, key);
-    } else {
-        verify_message(bytes, data.size(), sig, key);
+        return verify_message(digest, sizeof digest, sig, key);
     }
+    return verify_message(bytes, data.size(), sig, key);
 }
 
 fs::path installed_executable() {
@@ -329,10 +331,10 @@ fs::path installed_executable() {
     return exe;
 }
 
-Json check_for_update(const UpdaterSettings& settings) {
-    const UpdateFeed feed = parse_update_feed(fetch_feed(settings.feed_url));
+Result<Json> check_for_update(const UpdaterSettings& settings) {
+    const UpdateFeed feed = TRY(parse_update_feed(TRY(fetch_feed(settings.feed_url))));
     auto newer = compare_versions(feed.version, settings.current_version);
-    if (!newer) throw CommandError("invalid current version " + settings.current_version);
+    if (!newer) return fail("invalid current version " + settings.current_version);
     if (*newer <= 0) return nullptr;
     Json j = Json::object();
     j["version"] = feed.version;
@@ -342,30 +344,33 @@ Json check_for_update(const UpdaterSettings& settings) {
     return j;
 }
 
-void download_and_install(const UpdaterSettings& settings, const std::optional<std::string>& expected_version,
-                          Emitter& emitter, const std::optional<std::string>& window, const fs::path& target) {
-    const MinisignKey key = parse_minisign_key(settings.public_key);
-    const UpdateFeed feed = parse_update_feed(fetch_feed(settings.feed_url));
+Status download_and_install(const UpdaterSettings& settings, const std::optional<std::string>& expected_version,
+                            Emitter& emitter, const std::optional<std::string>& window, const fs::path& target) {
+    const MinisignKey key = TRY(parse_minisign_key(settings.public_key));
+    const UpdateFeed feed = TRY(parse_update_feed(TRY(fetch_feed(settings.feed_url))));
     if (compare_versions(feed.version, settings.current_version).value_or(0) <= 0)
-        throw CommandError("no update to install: the feed offers " + feed.version + " and this is " +
-                           settings.current_version);
+        return fail("no update to install: the feed offers " + feed.version + " and this is " +
+                    settings.current_version);
     if (expected_version && *expected_version != feed.version)
-        throw CommandError("the update feed now offers " + feed.version + " instead of " + *expected_version +
-                           "; check for updates again");
+        return fail("the update feed now offers " + feed.version + " instead of " + *expected_version +
+                    "; check for updates again");
     // Signature and key are checked before the download: a package that cannot pass is not fetched.
-    const MinisignSignature sig = parse_minisign_signature(feed.signature);
-    check_key_id(sig, key);
+    const MinisignSignature sig = TRY(parse_minisign_signature(feed.signature));
+    TRY(check_key_id(sig, key));
 
-    if (target.empty()) throw CommandError("update not installed: the installed executable cannot be located");
+    if (target.empty()) return fail("update not installed: the installed executable cannot be located");
     struct stat st;
-    if (::stat(target.c_str(), &st) != 0)
-        throw CommandError("update not installed: " + path_text(target) + ": " + os_error(errno));
-    if (!S_ISREG(st.st_mode)) throw CommandError("update not installed: " + path_text(target) + " is not a file");
+    if (::stat(target.c_str(), &st) != 0) {
+        const int e = errno;  // before path_text can touch it
+        return Error{"update not installed: " + path_text(target) + ": " + os_error(e), e};
+    }
+    if (!S_ISREG(st.st_mode)) return fail("update not installed: " + path_text(target) + " is not a file");
 
     auto created = AtomicFile::create(target);
     if (!created)
-        throw CommandError("update not installed: cannot write next to " + path_text(target) + ": " +
-                           created.error().message);
+        return Error{"update not installed: cannot write next to " + path_text(target) + ": " +
+                         created.error().message,
+                     created.error().errnum};
     AtomicFile& package = *created;
     HttpGetHandlers h;
     h.on_start = [&](std::optional<std::uint64_t> total) {
@@ -377,13 +382,14 @@ void download_and_install(const UpdaterSettings& settings, const std::optional<s
         emitter.emit("updater:progress", Json{{"chunk", piece.size()}}, window);
         return {};
     };
-    value_or_throw(http_get(feed.url, h, kPackageTimeoutS));
+    TRY(http_get(feed.url, h, kPackageTimeoutS));
     emitter.emit("updater:finished", nullptr, window);
 
-    verify_minisign_file(package.temp_path(), sig, key);
-    if (!starts_with_elf_magic(package.fd()))
-        throw CommandError("update not installed: the package is not a Linux executable");
-    if (auto c = package.commit(st.st_mode & 07777); !c) throw CommandError("update not installed: " + c.error().message);
+    TRY(verify_minisign_file(package.temp_path(), sig, key));
+    if (!starts_with_elf_magic(package.fd())) return fail("update not installed: the package is not a Linux executable");
+    if (auto c = package.commit(st.st_mode & 07777); !c)
+        return Error{"update not installed: " + c.error().message, c.error().errnum};
+    return {};
 }
 
 }  // namespace docs

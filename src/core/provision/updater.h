@@ -20,6 +20,7 @@
 
 #include "core/base/events.h"
 #include "core/base/json.h"
+#include "core/base/result.h"
 
 namespace docs {
 
@@ -56,8 +57,8 @@ struct UpdateFeed {
     std::string signature;                // empty when none
 };
 
-// Throws CommandError "invalid update feed: {reason}".
-UpdateFeed parse_update_feed(std::string_view text);
+// Fails with "invalid update feed: {reason}".
+Result<UpdateFeed> parse_update_feed(std::string_view text);
 
 // --- minisign ---
 
@@ -74,18 +75,23 @@ struct MinisignSignature {
     std::array<std::uint8_t, 64> global_signature;
 };
 
-// Throws CommandError "update key is malformed: {reason}".
-MinisignKey parse_minisign_key(std::string_view text);
-// Throws CommandError for a missing or malformed signature.
-MinisignSignature parse_minisign_signature(std::string_view text);
+// Fails with "update key is malformed: {reason}" (or "update verification unavailable:
+// libsodium failed to start", as every minisign function may).
+Result<MinisignKey> parse_minisign_key(std::string_view text);
+// Fails with "update not installed: the package has no signature" or "update not installed:
+// the package signature is malformed ({reason})".
+Result<MinisignSignature> parse_minisign_signature(std::string_view text);
 // The key id as minisign prints it (16 upper-case hexadecimal digits).
 std::string key_id_text(const std::array<std::uint8_t, 8>& id);
 
 // Checks the key id, the signature over the file and the global signature over
-// (signature || trusted comment); throws CommandError saying which failed.
-void verify_minisign_file(const std::filesystem::path& file, const MinisignSignature& sig, const MinisignKey& key);
-// The same for data in memory.
-void verify_minisign(std::string_view data, std::string_view signature_text, std::string_view key_text);
+// (signature || trusted comment). Fails with "update not installed: …" saying which
+// failed: "the package was signed with key {id}, not with the update key {id}", "the
+// signature does not match the package (…)", "the signature's trusted comment does not
+// verify" or "read package: {error}".
+Status verify_minisign_file(const std::filesystem::path& file, const MinisignSignature& sig, const MinisignKey& key);
+// The same for data in memory, after parsing the signature and the key (their failures as above).
+Status verify_minisign(std::string_view data, std::string_view signature_text, std::string_view key_text);
 
 // --- commands ---
 
@@ -94,16 +100,22 @@ void verify_minisign(std::string_view data, std::string_view signature_text, std
 std::filesystem::path installed_executable();
 
 // Fetches the feed: null when it offers nothing newer than the current version, else
-// {version, currentVersion, date, body}.
-Json check_for_update(const UpdaterSettings& settings);
+// {version, currentVersion, date, body}. Fails with a download failure of http_get,
+// "invalid update feed: {reason}" or "invalid current version {version}".
+Result<Json> check_for_update(const UpdaterSettings& settings);
 
 // Fetches the feed again, downloads the package next to `target`, verifies it and renames
 // it over `target` keeping its mode bits. Emits to `window`: "updater:started" {total}
 // (null when unknown), "updater:progress" {chunk} per piece, "updater:finished" null.
 // `expected_version`, when given, must still be the version the feed offers.
 // Nothing is replaced unless every check passed; the temporary file never stays.
-void download_and_install(const UpdaterSettings& settings, const std::optional<std::string>& expected_version,
-                          Emitter& emitter, const std::optional<std::string>& window,
-                          const std::filesystem::path& target);
+// Fails with the key, feed and signature failures above, "no update to install: the feed
+// offers {version} and this is {current}", "the update feed now offers {version} instead
+// of {expected}; check for updates again", a download failure of http_get, or
+// "update not installed: {reason}" (target missing or not a file, the package cannot be
+// written or does not verify, is not a Linux executable, or cannot replace the target).
+Status download_and_install(const UpdaterSettings& settings, const std::optional<std::string>& expected_version,
+                            Emitter& emitter, const std::optional<std::string>& window,
+                            const std::filesystem::path& target);
 
 }  // namespace docs

@@ -9,7 +9,6 @@
 
 #include "core/docs/asset_scope.h"
 #include "core/commands.h"
-#include "core/base/errors.h"
 #include "support/temp_tree.h"
 #include "support/command_table.h"
 #include "support/env_guard.h"
@@ -63,12 +62,8 @@ TEST(CliParse, Whoami) {
 }
 
 std::string repo_list_error(std::string_view out) {
-    try {
-        parse_repo_list(out);
-    } catch (const CommandError& e) {
-        return e.what();
-    }
-    return "(no error)";
+    auto r = parse_repo_list(out);
+    return r ? "(no error)" : r.error().message;
 }
 
 TEST(CliParse, RepoListReadsTheArrayAfterNotices) {
@@ -78,10 +73,10 @@ TEST(CliParse, RepoListReadsTheArrayAfterNotices) {
         "[{\"folder\": \"hb\", \"extra\": {\"deep\": [1, {\"ravo_repo_id\": 5}]}, \"name\": \"Handbook\",\n"
         "  \"project_id\": \"p1\", \"ravo_repo_id\": \"acme/handbook\", \"n\": null},\n"
         " {\"ravo_repo_id\": \"x\", \"project_id\": \"p2\", \"name\": \"\xC3\xA9\", \"folder\": \"\"}]\n\n";
-    EXPECT_EQ(parse_repo_list(out).dump(),
+    EXPECT_EQ(parse_repo_list(out).value().dump(),
               R"([{"ravo_repo_id":"acme/handbook","project_id":"p1","name":"Handbook","folder":"hb"},)"
               R"({"ravo_repo_id":"x","project_id":"p2","name":"é","folder":""}])");
-    EXPECT_EQ(parse_repo_list("notice\n[]").dump(), "[]");
+    EXPECT_EQ(parse_repo_list("notice\n[]").value().dump(), "[]");
 }
 
 TEST(CliParse, RepoListFailures) {

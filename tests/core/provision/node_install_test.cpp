@@ -15,6 +15,7 @@
 #include "core/docs/asset_scope.h"
 #include "core/commands.h"
 #include "core/base/paths.h"
+#include "support/errors.h"
 #include "support/node_release.h"
 #include "support/temp_tree.h"
 #include "support/command_table.h"
@@ -404,6 +405,30 @@ TEST_F(NodeInstall, CliInstallWithoutUsableNpm) {
     EXPECT_EQ(error("cli_install"),
               "create install dir " + (file_home / ".tolvarine/cli").string() + ": Not a directory (os error 20)");
     EXPECT_EQ(error("cli_install_node"), "create " + (file_home / ".tolvarine/node").string() + ": Not a directory (os error 20)");
+}
+
+// The unpacker on its own: its failures before any entry is read.
+TEST(NodeArchive, ExtractFailsBeforeReadingAnEntry) {
+    test::TempTree tmp;
+    const fs::path archive = tmp / "release.tar.gz";
+    test::write_tar_gz(archive, {{"a.txt", test::TarEntry::File, "unpacked"}});
+    const fs::path file = tmp.write("a-file", "");
+    struct Case {
+        const char* name;
+        fs::path archive, dest;
+        std::string error;  // empty: unpacks
+    } cases[] = {
+        {"unpacks", archive, tmp / "out", ""},
+        {"missing archive", tmp / "missing.tar.gz", tmp / "out2", std::string("open archive: ") + test::kENOENT},
+        {"destination below a file", archive, file / "out",
+         "untar: create " + (file / "out").string() + ": Not a directory (os error 20)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(test::error_of([&] { return extract_node_archive(c.archive, c.dest); }), c.error);
+        EXPECT_EQ(fs::exists(c.dest / "a.txt"), c.error.empty());
+    }
+    EXPECT_EQ(test::read_file(tmp / "out/a.txt"), "unpacked");
 }
 
 TEST(HomeFolder, HomeVariableThenUserDatabase) {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "core/base/errors.h"
 #include "support/errors.h"
 #include "support/node_release.h"
 #include "support/temp_tree.h"
@@ -147,7 +146,7 @@ TEST(Minisign, VerificationTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string err = error_of([&] { verify_minisign(c.data, c.signature, c.key); });
+        std::string err = error_of([&] { return verify_minisign(c.data, c.signature, c.key); });
         if (!c.error) EXPECT_EQ(err, "");
         else EXPECT_NE(err.find(c.error), std::string::npos) << err;
     }
@@ -155,7 +154,7 @@ TEST(Minisign, VerificationTable) {
 
 TEST(Minisign, KeyIdMessageNamesBothKeysAsMinisignPrintsThem) {
     const TestKey key, other;
-    const std::string err = error_of([&] { verify_minisign("x", other.sign("x"), key.key_line()); });
+    const std::string err = error_of([&] { return verify_minisign("x", other.sign("x"), key.key_line()); });
     EXPECT_EQ(err, "update not installed: the package was signed with key " + key_id_text(std::to_array(other.id)) +
                        ", not with the update key " + key_id_text(std::to_array(key.id)));
     const std::array<std::uint8_t, 8> id{0x51, 0x4B, 0x71, 0xB4, 0x77, 0x53, 0x95, 0x60};
@@ -163,7 +162,7 @@ TEST(Minisign, KeyIdMessageNamesBothKeysAsMinisignPrintsThem) {
 }
 
 TEST(Minisign, BuiltInKeyParses) {
-    const MinisignKey k = parse_minisign_key(kDefaultUpdatePubkey);
+    const MinisignKey k = parse_minisign_key(kDefaultUpdatePubkey).value();
     EXPECT_EQ(key_id_text(k.key_id), "60955377B4714B51");
     EXPECT_EQ(std::string(kDefaultUpdatePubkey).size(), 152u);
 }
@@ -192,14 +191,15 @@ TEST(Versions, Precedence) {
 
 TEST(UpdateFeed, Parsing) {
     const UpdateFeed full = parse_update_feed(
-        R"({"version":"0.4.0","notes":"# New\n- faster","pub_date":"2025-01-02T03:04:05Z","url":"https://x/p","signature":"sig"})");
+        R"({"version":"0.4.0","notes":"# New\n- faster","pub_date":"2025-01-02T03:04:05Z","url":"https://x/p","signature":"sig"})")
+                                .value();
     EXPECT_EQ(full.version, "0.4.0");
     EXPECT_EQ(full.notes, "# New\n- faster");
     EXPECT_EQ(full.pub_date, "2025-01-02T03:04:05Z");
     EXPECT_EQ(full.url, "https://x/p");
     EXPECT_EQ(full.signature, "sig");
 
-    const UpdateFeed bare = parse_update_feed(R"({"version":"0.4.0","notes":null,"url":"https://x/p"})");
+    const UpdateFeed bare = parse_update_feed(R"({"version":"0.4.0","notes":null,"url":"https://x/p"})").value();
     EXPECT_EQ(bare.notes, "");
     EXPECT_EQ(bare.pub_date, std::nullopt);
     EXPECT_EQ(bare.signature, "");
@@ -214,7 +214,7 @@ TEST(UpdateFeed, Parsing) {
         {R"({"version":"0.4.0","url":""})", "invalid update feed: `url` is empty"},
         {R"({"version":"0.4.0","url":"https://x","notes":["a"]})", "invalid update feed: `notes` is not a string"},
     };
-    for (const auto& [text, message] : bad) EXPECT_EQ(error_of([&] { parse_update_feed(text); }), message) << text;
+    for (const auto& [text, message] : bad) EXPECT_EQ(error_of([&] { return parse_update_feed(text); }), message) << text;
 }
 
 // --- check, download, verify and install against a loopback server ---
@@ -282,7 +282,7 @@ protected:
     }
 
     std::string install_error(std::optional<std::string> expected = std::nullopt) {
-        return error_of([&] { download_and_install(settings_, expected, emitter_, "updater", target_); });
+        return error_of([&] { return download_and_install(settings_, expected, emitter_, "updater", target_); });
     }
     bool package_requested() const {
         for (const auto& p : server_.paths())
@@ -310,30 +310,30 @@ protected:
 };
 
 TEST_F(UpdaterServer, CheckOffersOnlyANewerVersion) {
-    Json update = check_for_update(settings_);
+    Json update = check_for_update(settings_).value();
     EXPECT_EQ(update.dump(),
               R"({"version":"0.4.0","currentVersion":"0.3.8","date":"2025-03-01T10:00:00Z","body":"## Fixes\n- the updater"})");
     for (const char* version : {"0.3.8", "0.3.7", "0.3.8-rc.1"}) {
         set_feed(version, "");
-        EXPECT_TRUE(check_for_update(settings_).is_null()) << version;
+        EXPECT_TRUE(check_for_update(settings_).value().is_null()) << version;
     }
 }
 
 TEST_F(UpdaterServer, CheckFailures) {
     settings_.feed_url = server_.base() + "/missing.json";
-    EXPECT_EQ(error_of([&] { check_for_update(settings_); }),
+    EXPECT_EQ(error_of([&] { return check_for_update(settings_); }),
               "download failed: HTTP 404 Not Found for " + settings_.feed_url);
     // Plain HTTP is for loopback only; nothing is sent to such an address.
     settings_.feed_url = "http://downloads.tolvarine.example/latest.json";
-    EXPECT_EQ(error_of([&] { check_for_update(settings_); }),
+    EXPECT_EQ(error_of([&] { return check_for_update(settings_); }),
               "refusing to download over an insecure address: http://downloads.tolvarine.example/latest.json");
 }
 
 TEST_F(UpdaterServer, RedirectsAreFollowedOnlyToAllowedAddresses) {
     settings_.feed_url = server_.base() + "/moved.json";
-    EXPECT_EQ(check_for_update(settings_).at("version"), "0.4.0");
+    EXPECT_EQ(check_for_update(settings_).value().at("version"), "0.4.0");
     settings_.feed_url = server_.base() + "/insecure.json";
-    EXPECT_EQ(error_of([&] { check_for_update(settings_); }),
+    EXPECT_EQ(error_of([&] { return check_for_update(settings_); }),
               "refusing to download over an insecure address: http://downloads.tolvarine.example/latest.json");
 }
 
