@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/base/result.h"
+#include "core/ipc/dispatch.h"
 #include "support/command_table.h"
 #include "support/env_guard.h"
-#include "core/ipc/dispatch.h"
-#include "core/base/errors.h"
+#include "support/errors.h"
+#include "support/file_size_limit.h"
 
 namespace docs {
 namespace {
@@ -231,15 +231,8 @@ TEST(RecentParse, ReasonsForBadStoreText) {
         {"[" + valid + R"(,{"path":"/b"}])", "missing field `display_name`"},
         {std::string(100000, '['), "recursion limit exceeded"},
     };
-    for (const auto& c : cases) {
-        auto result = parse_recent_list(c.text);
-        if (c.reason.empty())
-            EXPECT_TRUE(std::holds_alternative<RecentList>(result)) << c.text;
-        else if (auto* why = std::get_if<std::string>(&result))
-            EXPECT_EQ(*why, c.reason);
-        else
-            ADD_FAILURE() << "decoded: " << c.text.substr(0, 80);
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(test::error_of([&] { return parse_recent_list(c.text); }), c.reason) << c.text.substr(0, 80);
 }
 
 TEST_F(RecentTest, CorruptAndHostileFilesListAsEmpty) {
@@ -317,25 +310,6 @@ TEST_F(RecentTest, PushRegistersTheFolderWithTheDesktop) {
     EXPECT_EQ(read(home / ".local/share/recently-used.xbel"), "<broken");
 }
 
-// Lowers the file-size limit, which binds root too (unlike permission bits).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        old_handler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit lower{bytes, old_.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    rlimit old_{};
-    sighandler_t old_handler_;
-};
-
 TEST_F(RecentTest, FailedSaveReturnsTheErrorAndKeepsTheFile) {
     push(entry("A"));
     push(entry("B"));
@@ -351,7 +325,7 @@ TEST_F(RecentTest, FailedSaveReturnsTheErrorAndKeepsTheFile) {
         SCOPED_TRACE(name);
         Outcome o;
         {
-            FileSizeLimit limit(1);
+            test::FileSizeLimit limit(1);
             o = call(name, args);
         }
         EXPECT_FALSE(o.ok);
@@ -376,17 +350,10 @@ TEST_F(RecentTest, FailedSaveReturnsTheErrorAndKeepsTheFile) {
 TEST(RecentStoreWithoutHome, SavesFailAndTheListIsEmpty) {
     RecentStore store(RecentLocations{std::nullopt, std::nullopt});
     EXPECT_TRUE(store.load().empty());
-    auto error_of = [](auto f) -> std::string {
-        try {
-            f();
-        } catch (const CommandError& e) {
-            return e.what();
-        }
-        return "";
-    };
-    EXPECT_EQ(error_of([&] { store.push({"/a", "A", "t", false}); }), "no home dir");
-    EXPECT_EQ(error_of([&] { store.remove("/a"); }), "no home dir");
-    EXPECT_EQ(error_of([&] { store.set_pinned("/a", true); }), "no home dir");
+    using test::error_of;
+    EXPECT_EQ(error_of([&] { return store.push({"/a", "A", "t", false}); }), "no home dir");
+    EXPECT_EQ(error_of([&] { return store.remove("/a"); }), "no home dir");
+    EXPECT_EQ(error_of([&] { return store.set_pinned("/a", true); }), "no home dir");
 }
 
 TEST(RecentLocationsTest, HomeAndDataFolderFromTheEnvironment) {
