@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/git/runner.h"
+#include "support/env_guard.h"
 #include "support/errors.h"
 #include "support/git_fixture.h"
 
@@ -110,13 +111,12 @@ TEST_F(GitRunnerTest, PlainRunnerNamesTheStepInItsMessage) {
 }
 
 TEST_F(GitRunnerTest, MissingGitIsASpawnFailure) {
-    std::string saved = getenv("PATH") ? getenv("PATH") : "";
-    setenv("PATH", (tmp_ / "no-bin").c_str(), 1);
+    test::EnvGuard env;
+    env.set("PATH", (tmp_ / "no-bin").string());
     auto exited = exec_git(tmp_.string(), {"status"});
     GitRun classified = run_git(tmp_.string(), {"status"});
     auto plain = run_git_plain(tmp_.string(), {"status"});
     Outcome push = call("git_push", root(tmp_.string()));
-    setenv("PATH", saved.c_str(), 1);
 
     ASSERT_FALSE(exited.ok());
     EXPECT_EQ(exited.error().errnum, ENOENT);
