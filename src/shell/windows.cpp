@@ -462,7 +462,8 @@ void Windows::save_state() {
         g.maximized = e->maximized;
         state_->set(e->label, g);
     }
-    if (!state_->save()) g_warning("cannot write %s", state_->file().c_str());
+    if (auto saved = state_->save(); !saved)
+        g_warning("cannot write %s: %s", state_->file().c_str(), saved.error().message.c_str());
 }
 
 gboolean Windows::on_configure(GtkWidget*, GdkEvent*, gpointer data) {

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/base/atomic_file.h"
-#include "core/base/errors.h"
 
 namespace docs {
 
@@ -111,19 +110,20 @@ void remove_with_indent(xmlNode* n) {
     xmlFreeNode(n);
 }
 
-// The file's bytes, nullopt when it does not exist.
-std::optional<std::string> read_existing(const fs::path& file) {
+// The file's bytes, nullopt when it does not exist. Fails with the OS error text or
+// "recently-used file too large".
+Result<std::optional<std::string>> read_existing(const fs::path& file) {
     std::error_code ec;
     auto size = fs::file_size(file, ec);
     if (ec) {
         if (ec == std::errc::no_such_file_or_directory) return std::nullopt;
-        throw CommandError(os_error(ec.value()));
+        return fail_os(ec.value());
     }
-    if (size > kMaxFileSize) throw CommandError("recently-used file too large");
+    if (size > kMaxFileSize) return fail("recently-used file too large");
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw CommandError(os_error(errno ? errno : EIO));
+    if (!in) return fail_os(errno ? errno : EIO);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw CommandError(os_error(EIO));
+    if (in.bad()) return fail_os(EIO);
     return text;
 }
 
@@ -183,86 +183,78 @@ std::optional<std::string> uri_folder(const std::string& uri) {
     return out;
 }
 
-std::optional<std::string> register_recent_folder(const fs::path& xbel_file, const std::string& folder,
-                                                  std::chrono::system_clock::time_point now) {
-    try {
-        std::error_code ec;
-        fs::create_directories(xbel_file.parent_path(), ec);
+Status register_recent_folder(const fs::path& xbel_file, const std::string& folder,
+                              std::chrono::system_clock::time_point now) {
+    std::error_code ec;
+    fs::create_directories(xbel_file.parent_path(), ec);
 
-        xmlInitParser();
-        std::optional<std::string> existing = read_existing(xbel_file);
-        const std::string& text = existing ? *existing : std::string(kEmptyDocument);
-        // No network, no entity expansion, no DTD loading: the file may come from anyone.
-        DocPtr doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
-                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-        if (!doc) return "recently-used file is not well-formed XML";
-        xmlNode* root = xmlDocGetRootElement(doc.get());
-        if (!is_element(root, "xbel", nullptr)) return "recently-used file is not an XBEL document";
+    xmlInitParser();
+    std::optional<std::string> existing = TRY(read_existing(xbel_file));
+    const std::string& text = existing ? *existing : std::string(kEmptyDocument);
+    // No network, no entity expansion, no DTD loading: the file may come from anyone.
+    DocPtr doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!doc) return fail("recently-used file is not well-formed XML");
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    if (!is_element(root, "xbel", nullptr)) return fail("recently-used file is not an XBEL document");
 
-        std::vector<xmlNode*> earlier;
-        for (xmlNode* c = root->children; c; c = c->next) {
-            if (!is_element(c, "bookmark", nullptr)) continue;
-            auto href = attribute(c, "href");
-            if (href && uri_folder(*href) == folder) earlier.push_back(c);
-        }
-
-        const std::string ts = xbel_timestamp(now);
-        xmlNode* bookmark = xmlNewDocNode(doc.get(), nullptr, X("bookmark"), nullptr);
-        xmlNewProp(bookmark, X("href"), X(folder_uri(folder).c_str()));
-        xmlNewProp(bookmark, X("added"), X(ts.c_str()));
-        xmlNewProp(bookmark, X("modified"), X(ts.c_str()));
-        xmlNewProp(bookmark, X("visited"), X(ts.c_str()));
-
-        // The root's trailing indentation goes; the new bookmark brings its own.
-        if (root->last && xmlIsBlankNode(root->last)) {
-            xmlNode* ws = root->last;
-            xmlUnlinkNode(ws);
-            xmlFreeNode(ws);
-        }
-        add_line(root, bookmark, 1);
-        close_lines(root, 0);
-
-        xmlNs* bns = namespace_for(doc.get(), root, bookmark, kBookmarkNs, "bookmark");
-        xmlNs* mns = namespace_for(doc.get(), root, bookmark, kMimeNs, "mime");
-
-        xmlNode* info = add_line(bookmark, xmlNewDocNode(doc.get(), nullptr, X("info"), nullptr), 2);
-        close_lines(bookmark, 1);
-        xmlNode* meta = add_line(info, xmlNewDocNode(doc.get(), nullptr, X("metadata"), nullptr), 3);
-        close_lines(info, 2);
-        xmlNewProp(meta, X("owner"), X(kMetadataOwner));
-        xmlNode* mime = add_line(meta, xmlNewDocNode(doc.get(), mns, X("mime-type"), nullptr), 4);
-        xmlNewProp(mime, X("type"), X("inode/directory"));
-        xmlNode* apps = add_line(meta, xmlNewDocNode(doc.get(), bns, X("applications"), nullptr), 4);
-        close_lines(meta, 3);
-        xmlNode* app = add_line(apps, xmlNewDocNode(doc.get(), bns, X("application"), nullptr), 5);
-        xmlNewProp(app, X("name"), X(kAppName));
-        xmlNewProp(app, X("exec"), X(kAppExec));
-        xmlNewProp(app, X("modified"), X(ts.c_str()));
-        xmlNewProp(app, X("count"), X("1"));
-        for (xmlNode* old : earlier) {
-            for (xmlNode* other : foreign_applications(old)) {
-                xmlUnlinkNode(other);
-                add_line(apps, other, 5);
-            }
-        }
-        close_lines(apps, 4);
-        // Moved entries may point at declarations inside the bookmark that goes away.
-        xmlReconciliateNs(doc.get(), bookmark);
-        for (xmlNode* old : earlier) remove_with_indent(old);
-
-        xmlChar* out = nullptr;
-        int size = 0;
-        xmlDocDumpFormatMemoryEnc(doc.get(), &out, &size, "UTF-8", 0);
-        if (out == nullptr) return "could not serialise the recently-used file";
-        XmlString holder{out};
-        if (auto w = write_file_atomically(xbel_file, std::string_view(C(out), static_cast<size_t>(size))); !w)
-            return w.error().message;
-        return std::nullopt;
-    } catch (const CommandError& e) {
-        return std::string(e.what());
-    } catch (const std::exception& e) {
-        return std::string(e.what());
+    std::vector<xmlNode*> earlier;
+    for (xmlNode* c = root->children; c; c = c->next) {
+        if (!is_element(c, "bookmark", nullptr)) continue;
+        auto href = attribute(c, "href");
+        if (href && uri_folder(*href) == folder) earlier.push_back(c);
     }
+
+    const std::string ts = xbel_timestamp(now);
+    xmlNode* bookmark = xmlNewDocNode(doc.get(), nullptr, X("bookmark"), nullptr);
+    xmlNewProp(bookmark, X("href"), X(folder_uri(folder).c_str()));
+    xmlNewProp(bookmark, X("added"), X(ts.c_str()));
+    xmlNewProp(bookmark, X("modified"), X(ts.c_str()));
+    xmlNewProp(bookmark, X("visited"), X(ts.c_str()));
+
+    // The root's trailing indentation goes; the new bookmark brings its own.
+    if (root->last && xmlIsBlankNode(root->last)) {
+        xmlNode* ws = root->last;
+        xmlUnlinkNode(ws);
+        xmlFreeNode(ws);
+    }
+    add_line(root, bookmark, 1);
+    close_lines(root, 0);
+
+    xmlNs* bns = namespace_for(doc.get(), root, bookmark, kBookmarkNs, "bookmark");
+    xmlNs* mns = namespace_for(doc.get(), root, bookmark, kMimeNs, "mime");
+
+    xmlNode* info = add_line(bookmark, xmlNewDocNode(doc.get(), nullptr, X("info"), nullptr), 2);
+    close_lines(bookmark, 1);
+    xmlNode* meta = add_line(info, xmlNewDocNode(doc.get(), nullptr, X("metadata"), nullptr), 3);
+    close_lines(info, 2);
+    xmlNewProp(meta, X("owner"), X(kMetadataOwner));
+    xmlNode* mime = add_line(meta, xmlNewDocNode(doc.get(), mns, X("mime-type"), nullptr), 4);
+    xmlNewProp(mime, X("type"), X("inode/directory"));
+    xmlNode* apps = add_line(meta, xmlNewDocNode(doc.get(), bns, X("applications"), nullptr), 4);
+    close_lines(meta, 3);
+    xmlNode* app = add_line(apps, xmlNewDocNode(doc.get(), bns, X("application"), nullptr), 5);
+    xmlNewProp(app, X("name"), X(kAppName));
+    xmlNewProp(app, X("exec"), X(kAppExec));
+    xmlNewProp(app, X("modified"), X(ts.c_str()));
+    xmlNewProp(app, X("count"), X("1"));
+    for (xmlNode* old : earlier) {
+        for (xmlNode* other : foreign_applications(old)) {
+            xmlUnlinkNode(other);
+            add_line(apps, other, 5);
+        }
+    }
+    close_lines(apps, 4);
+    // Moved entries may point at declarations inside the bookmark that goes away.
+    xmlReconciliateNs(doc.get(), bookmark);
+    for (xmlNode* old : earlier) remove_with_indent(old);
+
+    xmlChar* out = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(doc.get(), &out, &size, "UTF-8", 0);
+    if (out == nullptr) return fail("could not serialise the recently-used file");
+    XmlString holder{out};
+    return write_file_atomically(xbel_file, std::string_view(C(out), static_cast<size_t>(size)));
 }
 
 }  // namespace docs

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/base/result.h"
+
 namespace docs {
 
 // UTC "2024-06-15T12:34:56Z"; instants before 1970 read as the epoch.
@@ -21,10 +23,10 @@ std::optional<std::string> uri_folder(const std::string& uri);
 // Adds a bookmark for `folder` as the last child of the file's root, creating the file
 // when it is missing. Earlier bookmarks of the same folder are replaced (the entries of
 // other applications inside them move to the new one); all other bookmarks stay.
-// Returns an error text, or nullopt on success. A file that does not parse as XBEL is
-// left alone rather than overwritten.
-std::optional<std::string> register_recent_folder(const std::filesystem::path& xbel_file,
-                                                  const std::string& folder,
-                                                  std::chrono::system_clock::time_point now);
+// Fails with "recently-used file too large", "recently-used file is not well-formed XML",
+// "recently-used file is not an XBEL document", "could not serialise the recently-used
+// file", or the OS error text of reading or writing it; the file is then left as it was.
+Status register_recent_folder(const std::filesystem::path& xbel_file, const std::string& folder,
+                              std::chrono::system_clock::time_point now);
 
 }  // namespace docs

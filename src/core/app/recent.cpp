@@ -12,7 +12,6 @@
 #include "core/base/atomic_file.h"
 #include "core/base/events.h"
 #include "core/ipc/dispatch.h"
-#include "core/base/errors.h"
 #include "core/base/paths.h"
 #include "core/app/bookmarks.h"
 
@@ -50,25 +49,25 @@ std::string describe(const Json& v) {
     }
 }
 
-std::string invalid_type(const Json& v, const char* expected) {
-    return "invalid type: " + describe(v) + ", expected " + expected;
+Error invalid_type(const Json& v, const char* expected) {
+    return fail("invalid type: " + describe(v) + ", expected " + expected);
 }
 
-std::string invalid_length(std::size_t n, const char* expected) {
-    return "invalid length " + std::to_string(n) + ", expected " + expected;
+Error invalid_length(std::size_t n, const char* expected) {
+    return fail("invalid length " + std::to_string(n) + ", expected " + expected);
 }
 
-// Stores field `index` of `e` from `v`, or returns why `v` does not fit it.
-std::optional<std::string> set_field(RecentEntry& e, int index, const Json& v) {
+// Stores field `index` of `e` from `v`. Fails with why `v` does not fit it.
+Status set_field(RecentEntry& e, int index, const Json& v) {
     if (index == 3) {
         if (!v.is_boolean()) return invalid_type(v, "a boolean");
         e.pinned = v.get<bool>();
-        return std::nullopt;
+        return {};
     }
     if (!v.is_string()) return invalid_type(v, "a string");
     std::string& target = index == 0 ? e.path : index == 1 ? e.display_name : e.last_opened_at;
     target = v.get<std::string>();
-    return std::nullopt;
+    return {};
 }
 
 // Builds a DOM from SAX events with a depth limit (the library's own DOM builder has none,
@@ -189,18 +188,18 @@ Json to_json(const RecentList& list) {
     return j;
 }
 
-std::variant<RecentEntry, std::string> decode_recent_entry(const Json& v) {
+Result<RecentEntry> decode_recent_entry(const Json& v) {
     RecentEntry e;
     if (v.is_object()) {
         std::array<bool, 4> seen{};
         for (const auto& [key, value] : v.items()) {
             int index = field_index(key);
             if (index < 0) continue;  // unknown keys are ignored
-            if (auto why = set_field(e, index, value)) return *why;
+            TRY(set_field(e, index, value));
             seen[static_cast<std::size_t>(index)] = true;
         }
         for (std::size_t i = 0; i < 3; ++i)
-            if (!seen[i]) return std::string("missing field `") + kFields[i] + "`";
+            if (!seen[i]) return fail(std::string("missing field `") + kFields[i] + "`");
         return e;
     }
     if (v.is_array()) {
@@ -210,7 +209,7 @@ std::variant<RecentEntry, std::string> decode_recent_entry(const Json& v) {
                 if (i < 3) return invalid_length(i, "struct RecentEntry with 4 elements");
                 break;  // `pinned` may be left out
             }
-            if (auto why = set_field(e, static_cast<int>(i), v[i])) return *why;
+            TRY(set_field(e, static_cast<int>(i), v[i]));
         }
         if (n > 4) return invalid_length(n, "fewer elements in array");
         return e;
@@ -218,17 +217,13 @@ std::variant<RecentEntry, std::string> decode_recent_entry(const Json& v) {
     return invalid_type(v, kStruct);
 }
 
-std::variant<RecentList, std::string> parse_recent_list(std::string_view text) {
-    if (text.size() > kMaxStoreBytes) return std::string("store file too large");
+Result<RecentList> parse_recent_list(std::string_view text) {
+    if (text.size() > kMaxStoreBytes) return fail("store file too large");
     BoundedBuilder builder;
-    if (!Json::sax_parse(text.begin(), text.end(), &builder)) return builder.error;
+    if (!Json::sax_parse(text.begin(), text.end(), &builder)) return fail(builder.error);
     if (!builder.root.is_array()) return invalid_type(builder.root, "a sequence");
     RecentList list;
-    for (const auto& item : builder.root) {
-        auto decoded = decode_recent_entry(item);
-        if (auto* why = std::get_if<std::string>(&decoded)) return *why;
-        list.push_back(std::move(std::get<RecentEntry>(decoded)));
-    }
+    for (const auto& item : builder.root) list.push_back(TRY(decode_recent_entry(item)));
     return list;
 }
 
@@ -269,14 +264,14 @@ RecentList RecentStore::load() const {
     auto text = read_store(*file);
     if (!text) return {};
     auto parsed = parse_recent_list(*text);
-    if (auto* list = std::get_if<RecentList>(&parsed)) return std::move(*list);
-    return {};
+    if (!parsed) return {};
+    return std::move(parsed).value();
 }
 
-void RecentStore::save(const RecentList& list) const {
+Status RecentStore::save(const RecentList& list) const {
     auto file = store_file();
-    if (!file) throw CommandError("no home dir");
-    value_or_throw(write_file_atomically(*file, format_recent_list(list)));
+    if (!file) return fail("no home dir");
+    return write_file_atomically(*file, format_recent_list(list));
 }
 
 RecentList pushed(RecentList list, RecentEntry entry) {
@@ -304,27 +299,27 @@ RecentList pushed(RecentList list, RecentEntry entry) {
     return kept;
 }
 
-RecentList RecentStore::push(RecentEntry entry) const {
+Result<RecentList> RecentStore::push(RecentEntry entry) const {
     RecentList list = load();
     // The desktop's list is a courtesy: its failures never fail the push.
     if (auto xbel = recently_used_file()) (void)register_recent_folder(*xbel, entry.path, clock_());
     list = pushed(std::move(list), std::move(entry));
-    save(list);
+    TRY(save(list));
     return list;
 }
 
-RecentList RecentStore::remove(const std::string& path) const {
+Result<RecentList> RecentStore::remove(const std::string& path) const {
     RecentList list = load();
     std::erase_if(list, [&](const RecentEntry& e) { return e.path == path; });
-    save(list);
+    TRY(save(list));
     return list;
 }
 
-RecentList RecentStore::set_pinned(const std::string& path, bool pinned) const {
+Result<RecentList> RecentStore::set_pinned(const std::string& path, bool pinned) const {
     RecentList list = load();
     for (auto& e : list)
         if (e.path == path) e.pinned = pinned;
-    save(list);
+    TRY(save(list));
     return list;
 }
 
@@ -334,21 +329,23 @@ void register_recent_commands(Dispatcher& d, Emitter& emitter) {
 
     // Locations are read per call: HOME and XDG_DATA_HOME decide where the list lives.
     auto store = [] { return RecentStore(RecentLocations::from_environment()); };
-    auto changed = [&emitter](const RecentList& list) {
+    // Only a change that was saved is announced.
+    auto changed = [&emitter](Result<RecentList> list) -> Result<Json> {
+        if (!list) return std::move(list).error();
         emitter.emit("recents-changed", nullptr);
-        return to_json(list);
+        return to_json(*list);
     };
     // One lane: a push and the list that follows it keep their order, off the UI thread
     // (the desktop's bookmark file may be large).
     auto spec = [](const char* name) { return CommandSpec{name, Exec::Queued, "RecentEntry[]", Access::Any, "recent"}; };
 
     d.add(spec("list_recent"), [store] { return to_json(store().load()); });
-    d.add(spec("push_recent"), params(Arg<Json>{"entry", "RecentEntry"}), [store, changed](const Json& entry) -> Json {
-        auto decoded = decode_recent_entry(entry);
-        if (auto* why = std::get_if<std::string>(&decoded))
-            throw CommandError("invalid args `entry` for command `push_recent`: " + *why);
-        return changed(store().push(std::move(std::get<RecentEntry>(decoded))));
-    });
+    d.add(spec("push_recent"), params(Arg<Json>{"entry", "RecentEntry"}),
+          [store, changed](const Json& entry) -> Result<Json> {
+              auto decoded = decode_recent_entry(entry);
+              if (!decoded) return fail("invalid args `entry` for command `push_recent`: " + decoded.error().message);
+              return changed(store().push(std::move(decoded).value()));
+          });
     d.add(spec("remove_recent"), params(Arg<std::string>{"path"}),
           [store, changed](const std::string& path) { return changed(store().remove(path)); });
     d.add(spec("set_pinned"), params(Arg<std::string>{"path"}, Arg<bool>{"pinned"}),

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "core/base/json.h"
+#include "core/base/result.h"
 
 namespace docs {
 
@@ -34,13 +34,16 @@ inline constexpr std::size_t kRecentCap = 20;
 Json to_json(const RecentEntry& e);
 Json to_json(const RecentList& list);
 
-// Decodes an object (or a 3- or 4-value array) into an entry, or returns the reason it
-// does not decode ("missing field `path`", "invalid type: ...").
-std::variant<RecentEntry, std::string> decode_recent_entry(const Json& value);
+// Decodes an object (or a 3- or 4-value array) into an entry. Fails with the reason it
+// does not decode: "missing field `path`", "invalid type: {what}, expected {what}",
+// "invalid length {n}, expected {what}".
+Result<RecentEntry> decode_recent_entry(const Json& value);
 
 // Decodes the store file's text. Nesting is bounded and repeated fields are detected, so
-// hostile text fails with a reason instead of exhausting the stack.
-std::variant<RecentList, std::string> parse_recent_list(std::string_view text);
+// hostile text fails with a reason instead of exhausting the stack: an entry's reason,
+// "duplicate field `{name}`", "recursion limit exceeded", "store file too large",
+// "invalid type: {what}, expected a sequence" or the JSON parser's message.
+Result<RecentList> parse_recent_list(std::string_view text);
 
 // The store file's text: two-space indentation, no line feed at the end.
 std::string format_recent_list(const RecentList& list);
@@ -67,13 +70,14 @@ public:
 
     // Never fails: anything unreadable or undecodable is the empty list.
     RecentList load() const;
-    // These throw CommandError when the save fails; the file then keeps its old content.
-    RecentList push(RecentEntry entry) const;
-    RecentList remove(const std::string& path) const;
-    RecentList set_pinned(const std::string& path, bool pinned) const;
+    // The changed list. These fail with "no home dir" or the OS error text of the save;
+    // the file then keeps its old content.
+    Result<RecentList> push(RecentEntry entry) const;
+    Result<RecentList> remove(const std::string& path) const;
+    Result<RecentList> set_pinned(const std::string& path, bool pinned) const;
 
 private:
-    void save(const RecentList& list) const;
+    Status save(const RecentList& list) const;
 
     RecentLocations where_;
     Clock clock_;

@@ -41,7 +41,7 @@ void WindowStateStore::load() {
     }
 }
 
-bool WindowStateStore::save() const {
+Status WindowStateStore::save() const {
     Json doc = Json::object();
     for (const auto& [label, g] : entries_) {
         Json e = {{"width", g.width}, {"height", g.height}};
@@ -54,7 +54,7 @@ bool WindowStateStore::save() const {
     }
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);
-    return write_file_atomically(file_, doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n").ok();
+    return write_file_atomically(file_, doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
 }
 
 std::optional<WindowGeometry> WindowStateStore::get(const std::string& label) const {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "core/base/result.h"
+
 namespace docs {
 
 struct WindowGeometry {
@@ -22,9 +24,10 @@ public:
 
     // Reads the file; a missing or unreadable file, or entries of the wrong shape, are skipped.
     void load();
-    // Writes all entries to a temporary file beside the target, then renames it over.
-    // Returns false when the folder or the file cannot be written.
-    bool save() const;
+    // Writes all entries to a temporary file beside the target, then renames it over,
+    // creating the folder first. Fails with the OS error text of the write; the file
+    // then keeps its old content.
+    Status save() const;
 
     std::optional<WindowGeometry> get(const std::string& label) const;
     void set(const std::string& label, const WindowGeometry& g);

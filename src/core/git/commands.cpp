@@ -7,9 +7,8 @@
 #include <system_error>
 
 #include "core/base/constants.h"
-#include "core/base/errors.h"
-#include "core/git/runner.h"
 #include "core/base/text.h"
+#include "core/git/runner.h"
 
 namespace docs {
 
@@ -19,15 +18,9 @@ namespace fs = std::filesystem;
 
 const std::string kDocs{docs::kDocsDir};
 
-[[noreturn]] void fail(const GitError& e) { throw CommandError(serialize_git_error(e)); }
-
-std::string must(GitRun r) {
-    if (!r.ok) fail(r.error);
-    return std::move(r.out);
-}
-
-std::string must(PlainRun r) {
-    if (!r.ok) throw CommandError(r.error);
+// The output of a classified run, or its failure as the serialized record.
+Result<std::string> checked(GitRun r) {
+    if (!r.ok) return git_failure(r.error);
     return std::move(r.out);
 }
 
@@ -42,10 +35,11 @@ void for_each_piece(std::string_view text, char sep, F&& f) {
     }
 }
 
-// --- queries ---
+// --- queries: their failures are the plain runner's texts ---
 
-Json git_status(const std::string& root) {
-    std::string out = must(run_git_plain(root, {"status", "--porcelain=v1", "-uall", "--", kDocs}));
+// Fails with run_git_plain's texts.
+Result<Json> git_status(const std::string& root) {
+    std::string out = TRY(run_git_plain(root, {"status", "--porcelain=v1", "-uall", "--", kDocs}));
     if (out.empty()) return Json::array();
     // git prints paths from the top of the working tree, which may lie above the project.
     const std::string docs_prefix = project_prefix(root) + kDocs + "/";
@@ -68,15 +62,16 @@ Json git_status(const std::string& root) {
     return list;
 }
 
-Json git_log(const std::string& root, const std::optional<std::string>& rel_path,
-             std::optional<std::uint64_t> limit) {
+// Fails with run_git_plain's texts (a repository without commits fails too).
+Result<Json> git_log(const std::string& root, const std::optional<std::string>& rel_path,
+                     std::optional<std::uint64_t> limit) {
     const std::uint64_t count = limit ? std::min<std::uint64_t>(*limit, 500) : 20;
     std::vector<std::string> args{"log", "-n" + std::to_string(count), "--pretty=format:%H%x09%h%x09%an%x09%aI%x09%s"};
     if (rel_path) {
         args.push_back("--");
         args.push_back(kDocs + "/" + *rel_path);
     }
-    std::string out = must(run_git_plain(root, args));
+    std::string out = TRY(run_git_plain(root, args));
     Json list = Json::array();
     for_each_piece(out, '\n', [&](std::string_view line) {
         std::string_view parts[5];
@@ -100,31 +95,33 @@ Json git_log(const std::string& root, const std::optional<std::string>& rel_path
     return list;
 }
 
-std::uint32_t count_or_zero(const PlainRun& r) {
-    if (!r.ok) return 0;
-    std::string_view t = trim_ascii(r.out);
+std::uint32_t count_or_zero(const Result<std::string>& r) {
+    if (!r) return 0;
+    std::string_view t = trim_ascii(*r);
     std::uint32_t v = 0;
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (ec != std::errc() || p != t.data() + t.size() || t.empty()) return 0;
     return v;
 }
 
+// Never fails: what git cannot tell falls back ("HEAD", no upstream, zero counts), and a
+// failed fetch is reported in `fetch_error`.
 Json git_sync_status(const std::string& root, bool fetch) {
-    PlainRun b = run_git_plain(root, {"rev-parse", "--abbrev-ref", "HEAD"});
-    std::string branch = b.ok ? std::string(trim_ascii(b.out)) : "HEAD";
+    auto b = run_git_plain(root, {"rev-parse", "--abbrev-ref", "HEAD"});
+    std::string branch = b ? std::string(trim_ascii(*b)) : "HEAD";
 
     bool fetched = false;
     Json fetch_error = nullptr;
     if (fetch) {
-        PlainRun f = run_git_plain(root, {"fetch", "--quiet"});
-        fetched = f.ok;
-        if (!f.ok) fetch_error = f.error;
+        auto f = run_git_plain(root, {"fetch", "--quiet"});
+        fetched = f.ok();
+        if (!f) fetch_error = f.error().message;
     }
 
     Json upstream = nullptr;
     std::uint32_t ahead = 0, behind = 0;
-    PlainRun u = run_git_plain(root, {"rev-parse", "--abbrev-ref", "--symbolic-full-name", "@{upstream}"});
-    std::string up = u.ok ? std::string(trim_ascii(u.out)) : "";
+    auto u = run_git_plain(root, {"rev-parse", "--abbrev-ref", "--symbolic-full-name", "@{upstream}"});
+    std::string up = u ? std::string(trim_ascii(*u)) : "";
     if (!up.empty()) {
         upstream = up;
         ahead = count_or_zero(run_git_plain(root, {"rev-list", "--count", up + "..HEAD", "--", kDocs}));
@@ -148,6 +145,7 @@ Json merge_state(bool in_progress, std::vector<std::string> files) {
     return rec;
 }
 
+// Never fails: when git cannot tell, no merge is in progress.
 Json git_merge_state(const std::string& root) {
     std::error_code ec;
     const fs::path dotgit = fs::path(root) / ".git";
@@ -157,9 +155,9 @@ Json git_merge_state(const std::string& root) {
         return merge_state(true, conflicting_files(root, ""));
     }
     // A sub-folder or a linked working tree: ask git where it keeps the marker.
-    PlainRun r = run_git_plain(root, {"rev-parse", "--show-prefix", "--git-path", "MERGE_HEAD"});
-    if (!r.ok) return merge_state(false, {});
-    std::string_view out = r.out;
+    auto r = run_git_plain(root, {"rev-parse", "--show-prefix", "--git-path", "MERGE_HEAD"});
+    if (!r) return merge_state(false, {});
+    std::string_view out = *r;
     size_t nl = out.find('\n');
     if (nl == std::string_view::npos) return merge_state(false, {});
     std::string prefix(out.substr(0, nl));
@@ -170,65 +168,63 @@ Json git_merge_state(const std::string& root) {
     return merge_state(true, conflicting_files(root, prefix));
 }
 
-// --- changes ---
+// --- changes: every failure is a serialized GitError record ---
 
-// Runs a step whose exit status alone matters; nullopt when git could not be started.
-std::optional<bool> status_only(const std::string& root, const std::vector<std::string>& args, int& spawn_errno) {
-    GitExit x = exec_git(root, args);
-    spawn_errno = x.spawn_errno;
-    if (x.spawn_errno) return std::nullopt;
-    return x.success;
-}
-
-// True when the staging area holds something; fails when git cannot be started.
-bool has_staged_changes(const std::string& root) {
-    int err = 0;
-    auto same = status_only(root, {"diff", "--cached", "--quiet"}, err);
-    if (!same) fail(GitError::other("git diff failed: " + os_error(err)));
-    return !*same;
+// True when the staging area holds something. Fails with
+// {"kind":"other","message":"git diff failed: {os error}"} when git cannot be started.
+Result<bool> has_staged_changes(const std::string& root) {
+    auto x = exec_git(root, {"diff", "--cached", "--quiet"});
+    if (!x) return git_failure(GitError::other("git diff failed: " + x.error().message));
+    return !x->success;
 }
 
 std::string short_head(const std::string& root) {
-    PlainRun r = run_git_plain(root, {"rev-parse", "--short", "HEAD"});
-    return r.ok ? std::string(trim_ascii(r.out)) : "";
+    auto r = run_git_plain(root, {"rev-parse", "--short", "HEAD"});
+    return r ? std::string(trim_ascii(*r)) : "";
 }
 
-Json git_add(const std::string& root, const std::vector<std::string>& paths) {
+// An empty list runs nothing. Fails with git's classified failure.
+Result<Json> git_add(const std::string& root, const std::vector<std::string>& paths) {
     if (paths.empty()) return nullptr;
     std::vector<std::string> args{"add", "--"};
     args.insert(args.end(), paths.begin(), paths.end());
-    must(run_git(root, args));
+    TRY(checked(run_git(root, args)));
     return nullptr;
 }
 
-Json git_commit(const std::string& root, const std::string& message) {
-    if (trim_ascii(message).empty()) fail(GitError::other("commit message is empty"));
-    must(run_git(root, {"add", "--", kDocs}));
-    if (!has_staged_changes(root)) fail(GitError::other("no changes to commit"));
-    must(run_git(root, {"commit", "-m", message}));
+// The new short hash. Fails with "commit message is empty" or "no changes to commit"
+// (kind other), or git's classified failure.
+Result<Json> git_commit(const std::string& root, const std::string& message) {
+    if (trim_ascii(message).empty()) return git_failure(GitError::other("commit message is empty"));
+    TRY(checked(run_git(root, {"add", "--", kDocs})));
+    if (!TRY(has_staged_changes(root))) return git_failure(GitError::other("no changes to commit"));
+    TRY(checked(run_git(root, {"commit", "-m", message})));
     return short_head(root);
 }
 
-Json git_commit_merge(const std::string& root) {
-    if (!has_staged_changes(root)) return "nothing to commit";
-    must(run_git(root, {"commit", "--no-edit"}));
+// The new short hash, or "nothing to commit". Fails with git's classified failure.
+Result<Json> git_commit_merge(const std::string& root) {
+    if (!TRY(has_staged_changes(root))) return "nothing to commit";
+    TRY(checked(run_git(root, {"commit", "--no-edit"})));
     return short_head(root);
 }
 
-Json git_push(const std::string& root) {
-    GitExit x = exec_git(root, {"push"});
-    if (x.spawn_errno) fail(GitError::other("git push failed to spawn: " + os_error(x.spawn_errno)));
-    if (!x.success) fail(classify_git_error({"push"}, x.err));
-    return first_line_summary(x.err, "ok");
+// The first line git printed, or "ok". Fails with "git push failed to spawn: {os error}"
+// (kind other) or git's classified failure (push_rejected, network, ...).
+Result<Json> git_push(const std::string& root) {
+    auto x = exec_git(root, {"push"});
+    if (!x) return git_failure(GitError::other("git push failed to spawn: " + x.error().message));
+    if (!x->success) return git_failure(classify_git_error({"push"}, x->err));
+    return first_line_summary(x->err, "ok");
 }
 
 // Paths with local changes anywhere in the working tree, relative to the project.
 std::vector<std::string> local_changes(const std::string& root) {
     std::vector<std::string> top_paths;
-    PlainRun r = run_git_plain(root, {"status", "--porcelain", "-z"});
-    if (!r.ok) return {};
+    auto r = run_git_plain(root, {"status", "--porcelain", "-z"});
+    if (!r) return {};
     bool skip_next = false;
-    for_each_piece(r.out, '\0', [&](std::string_view rec) {
+    for_each_piece(*r, '\0', [&](std::string_view rec) {
         if (skip_next) {  // the path a rename or copy came from
             skip_next = false;
             return;
@@ -246,33 +242,39 @@ std::vector<std::string> local_changes(const std::string& root) {
     return paths;
 }
 
-Json git_pull(const std::string& root) {
+// Fast-forwards, else merges; the first line git printed, or "Up to date". Fails with
+// working_tree_dirty (files, "Local changes would be overwritten by merge") before asking
+// the remote, merge_conflict (files), or git's classified failure.
+Result<Json> git_pull(const std::string& root) {
     if (auto dirty = local_changes(root); !dirty.empty())
-        fail({GitErrorKind::WorkingTreeDirty, std::move(dirty), "Local changes would be overwritten by merge"});
+        return git_failure({GitErrorKind::WorkingTreeDirty, std::move(dirty), "Local changes would be overwritten by merge"});
 
     GitRun ff = run_git(root, {"pull", "--ff-only"});
     if (ff.ok) return first_line_summary(ff.out, "Up to date");
-    if (ff.error.kind != GitErrorKind::Diverged) fail(ff.error);
+    if (ff.error.kind != GitErrorKind::Diverged) return git_failure(ff.error);
 
     GitRun merge = run_git(root, {"pull", "--no-rebase"});
     if (merge.ok) return first_line_summary(merge.out, "Up to date");
     if (merge.error.kind == GitErrorKind::MergeConflict || merge.error.kind == GitErrorKind::Other) {
-        if (auto files = conflicting_files(root); !files.empty()) fail({GitErrorKind::MergeConflict, std::move(files), {}});
+        if (auto files = conflicting_files(root); !files.empty())
+            return git_failure({GitErrorKind::MergeConflict, std::move(files), {}});
     }
-    fail(merge.error);
+    return git_failure(merge.error);
 }
 
-Json git_reset_to_remote(const std::string& root) {
-    int ignored = 0;
-    status_only(root, {"merge", "--abort"}, ignored);
-    must(run_git(root, {"fetch", "--quiet"}));
-    std::string upstream(trim_ascii(must(run_git(root, {"rev-parse", "--abbrev-ref", "--symbolic-full-name", "@{upstream}"}))));
-    if (upstream.empty()) fail({GitErrorKind::NoUpstream, {}, {}});
-    must(run_git(root, {"reset", "--hard", upstream}));
+// The upstream it reset to. Fails with no_upstream, or git's classified failure.
+Result<Json> git_reset_to_remote(const std::string& root) {
+    (void)exec_git(root, {"merge", "--abort"});  // there may be no merge to abort
+    TRY(checked(run_git(root, {"fetch", "--quiet"})));
+    std::string upstream(
+        trim_ascii(TRY(checked(run_git(root, {"rev-parse", "--abbrev-ref", "--symbolic-full-name", "@{upstream}"})))));
+    if (upstream.empty()) return git_failure({GitErrorKind::NoUpstream, {}, {}});
+    TRY(checked(run_git(root, {"reset", "--hard", upstream})));
     return upstream;
 }
 
-Json git_stash_push(const std::string& root, const std::vector<std::string>& paths, const std::string& message) {
+// Whether anything was set aside. Fails with git's classified failure.
+Result<Json> git_stash_push(const std::string& root, const std::vector<std::string>& paths, const std::string& message) {
     std::vector<std::string> args{"stash", "push", "--include-untracked"};
     if (!trim_ascii(message).empty()) {
         args.push_back("-m");
@@ -282,16 +284,19 @@ Json git_stash_push(const std::string& root, const std::vector<std::string>& pat
         args.push_back("--");
         args.insert(args.end(), paths.begin(), paths.end());
     }
-    std::string out = must(run_git(root, args));
+    std::string out = TRY(checked(run_git(root, args)));
     return lower_for_match(out).find("no local changes") == std::string::npos;
 }
 
-Json git_stash_pop(const std::string& root) {
-    GitExit x = exec_git(root, {"stash", "pop"});
-    if (x.spawn_errno) fail(GitError::other("git stash pop failed to spawn: " + os_error(x.spawn_errno)));
-    if (!x.success) {
-        if (auto files = conflicting_files(root); !files.empty()) fail({GitErrorKind::MergeConflict, std::move(files), {}});
-        fail(classify_git_error({"stash", "pop"}, x.err));
+// Fails with "git stash pop failed to spawn: {os error}" (kind other), merge_conflict
+// (files), or git's classified failure.
+Result<Json> git_stash_pop(const std::string& root) {
+    auto x = exec_git(root, {"stash", "pop"});
+    if (!x) return git_failure(GitError::other("git stash pop failed to spawn: " + x.error().message));
+    if (!x->success) {
+        if (auto files = conflicting_files(root); !files.empty())
+            return git_failure({GitErrorKind::MergeConflict, std::move(files), {}});
+        return git_failure(classify_git_error({"stash", "pop"}, x->err));
     }
     return nullptr;
 }
@@ -318,8 +323,8 @@ void register_git_commands(Dispatcher& d) {
     add("git_status", "ChangedFile[]", read, params(root), git_status);
     add("git_log", "CommitRecord[]", read, params(root, rel_path, Arg<std::optional<std::uint64_t>>{"limit"}), git_log);
     add("git_last_commit", "CommitRecord | null", read, params(root, rel_path),
-        [](const std::string& r, const std::optional<std::string>& rel) {
-            Json list = git_log(r, rel, 1);
+        [](const std::string& r, const std::optional<std::string>& rel) -> Result<Json> {
+            Json list = TRY(git_log(r, rel, 1));
             return list.empty() ? Json(nullptr) : list.front();
         });
     add("git_sync_status", "SyncStatus", read, params(root, Arg<bool>{"fetch"}), git_sync_status);

@@ -1,7 +1,9 @@
 #pragma once
 // The git commands the UI calls: queries (status, history, sync and merge state)
 // and changes (stage, commit, push, pull, reset, stash). All of them run on the
-// dispatcher's workers, in call order per project.
+// dispatcher's workers, in call order per project. A failed query answers the plain
+// runner's text ("git {args}: {stderr}"); a failed change answers a serialized GitError
+// record (see runner.h), which the UI parses to react to its kind.
 #include "core/ipc/dispatch.h"
 
 namespace docs {

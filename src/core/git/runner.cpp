@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/base/errors.h"
 #include "core/base/json.h"
 #include "core/base/process.h"
 #include "core/base/text.h"
@@ -67,7 +66,7 @@ std::string lower_for_match(std::string_view text) {
     return out;
 }
 
-GitExit exec_git(const std::string& root, const std::vector<std::string>& args) {
+Result<GitExit> exec_git(const std::string& root, const std::vector<std::string>& args) {
     ProcessSpec spec;
     spec.program = "git";
     // Paths come back unquoted (non-ASCII names stay readable); a credential prompt
@@ -75,30 +74,22 @@ GitExit exec_git(const std::string& root, const std::vector<std::string>& args) 
     spec.args = {"-C", root, "-c", "core.quotePath=false"};
     spec.args.insert(spec.args.end(), args.begin(), args.end());
     spec.env["GIT_TERMINAL_PROMPT"] = "0";
-    GitExit r;
-    auto p = run_process(spec);
-    if (!p) {
-        r.spawn_errno = p.error().errnum;
-        return r;
-    }
-    r.success = p->exited && p->code == 0;
-    r.out = std::move(p->out);
-    r.err = std::move(p->err);
-    return r;
+    ProcessResult p = TRY(run_process(spec));
+    return GitExit{p.exited && p.code == 0, std::move(p.out), std::move(p.err)};
 }
 
 GitRun run_git(const std::string& root, const std::vector<std::string>& args) {
-    GitExit x = exec_git(root, args);
-    if (x.spawn_errno) return {false, {}, GitError::other("spawn failed: " + os_error(x.spawn_errno))};
-    if (!x.success) return {false, {}, classify_git_error(args, x.err)};
-    return {true, std::move(x.out), {}};
+    auto x = exec_git(root, args);
+    if (!x) return {false, {}, GitError::other("spawn failed: " + x.error().message)};
+    if (!x->success) return {false, {}, classify_git_error(args, x->err)};
+    return {true, std::move(x->out), {}};
 }
 
-PlainRun run_git_plain(const std::string& root, const std::vector<std::string>& args) {
-    GitExit x = exec_git(root, args);
-    if (x.spawn_errno) return {false, {}, "git failed to spawn: " + os_error(x.spawn_errno)};
-    if (!x.success) return {false, {}, "git " + join_args(args) + ": " + std::string(trim_ascii(x.err))};
-    return {true, std::move(x.out), {}};
+Result<std::string> run_git_plain(const std::string& root, const std::vector<std::string>& args) {
+    auto x = exec_git(root, args);
+    if (!x) return Error{"git failed to spawn: " + x.error().message, x.error().errnum};
+    if (!x->success) return fail("git " + join_args(args) + ": " + std::string(trim_ascii(x->err)));
+    return std::move(x->out);
 }
 
 GitError classify_git_error(const std::vector<std::string>& args, std::string_view stderr_text) {
@@ -124,28 +115,25 @@ GitError classify_git_error(const std::vector<std::string>& args, std::string_vi
 }
 
 std::string serialize_git_error(const GitError& e) {
-    try {
-        Json j = Json::object();
-        j["kind"] = kind_name(e.kind);
-        switch (e.kind) {
-            case GitErrorKind::WorkingTreeDirty:
-                j["files"] = e.files;
-                j["message"] = e.message;
-                break;
-            case GitErrorKind::MergeConflict:
-                j["files"] = e.files;
-                break;
-            case GitErrorKind::Network:
-            case GitErrorKind::Other:
-                j["message"] = e.message;
-                break;
-            default:
-                break;
-        }
-        return j.dump();
-    } catch (const std::exception&) {
-        return R"({"kind":"other","message":"failed to serialize git error"})";
+    Json j = Json::object();
+    j["kind"] = kind_name(e.kind);
+    switch (e.kind) {
+        case GitErrorKind::WorkingTreeDirty:
+            j["files"] = e.files;
+            j["message"] = e.message;
+            break;
+        case GitErrorKind::MergeConflict:
+            j["files"] = e.files;
+            break;
+        case GitErrorKind::Network:
+        case GitErrorKind::Other:
+            j["message"] = e.message;
+            break;
+        default:
+            break;
     }
+    // Invalid UTF-8 is replaced rather than failing, so the record always goes out whole.
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 bool is_conflict_code(std::string_view code) {
@@ -160,9 +148,9 @@ std::vector<std::string> conflicting_files(const std::string& root) {
 
 std::vector<std::string> conflicting_files(const std::string& root, const std::string& prefix) {
     std::vector<std::string> files;
-    PlainRun r = run_git_plain(root, {"status", "--porcelain", "-z"});
-    if (!r.ok) return files;
-    std::string_view out = r.out;
+    auto r = run_git_plain(root, {"status", "--porcelain", "-z"});
+    if (!r) return files;
+    std::string_view out = *r;
     size_t start = 0;
     while (start < out.size()) {
         size_t end = out.find('\0', start);
@@ -193,9 +181,9 @@ std::string project_prefix(const std::string& root) {
     std::error_code ec;
     const auto dotgit = std::filesystem::path(root) / ".git";
     if (std::filesystem::is_regular_file(dotgit, ec) || std::filesystem::exists(dotgit / "HEAD", ec)) return "";
-    PlainRun r = run_git_plain(root, {"rev-parse", "--show-prefix"});
-    if (!r.ok) return "";
-    std::string p = r.out;
+    auto r = run_git_plain(root, {"rev-parse", "--show-prefix"});
+    if (!r) return "";
+    std::string p = std::move(r).value();
     while (!p.empty() && (p.back() == '\n' || p.back() == '\r')) p.pop_back();
     return p;
 }

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/result.h"
+
 namespace docs {
 
 enum class GitErrorKind {
@@ -25,39 +27,41 @@ struct GitError {
     static GitError other(std::string message) { return {GitErrorKind::Other, {}, std::move(message)}; }
 };
 
-// Result of the classified runner: the standard output, or a classified failure.
+// Result of the classified runner: the standard output, or a classified failure. The
+// failure stays a record because callers choose what to do by its kind.
 struct GitRun {
     bool ok = false;
     std::string out;
     GitError error;
 };
 
-// Result of the plain runner: the standard output, or a message text.
-struct PlainRun {
-    bool ok = false;
-    std::string out;
-    std::string error;
-};
-
-// A finished git process; `spawn_errno` is set when git could not be started.
+// A finished git process.
 struct GitExit {
-    int spawn_errno = 0;
     bool success = false;  // exited with status 0
     std::string out;
     std::string err;
 };
 
 // Starts `git -C root <args>` with an empty standard input, captured output and
-// no terminal prompts, and waits for it.
-GitExit exec_git(const std::string& root, const std::vector<std::string>& args);
+// no terminal prompts, and waits for it. Fails with the OS error (errnum set) when
+// git cannot be started.
+Result<GitExit> exec_git(const std::string& root, const std::vector<std::string>& args);
 
+// Never fails as a call: a failure is the record in GitRun::error, of kind Other with
+// "spawn failed: {os error}" when git cannot be started, else classified from git's
+// standard error.
 GitRun run_git(const std::string& root, const std::vector<std::string>& args);
-PlainRun run_git_plain(const std::string& root, const std::vector<std::string>& args);
+// The standard output, untrimmed. Fails with "git failed to spawn: {os error}" (errnum
+// set) or "git {args joined by spaces}: {standard error, trimmed}".
+Result<std::string> run_git_plain(const std::string& root, const std::vector<std::string>& args);
 
 GitError classify_git_error(const std::vector<std::string>& args, std::string_view stderr_text);
 
-// Compact JSON text, `kind` first.
+// Compact JSON text, `kind` first; invalid UTF-8 becomes U+FFFD.
 std::string serialize_git_error(const GitError& error);
+
+// A classified failure as the git commands report it: its serialized text.
+inline Error git_failure(const GitError& error) { return fail(serialize_git_error(error)); }
 
 // Unmerged paths from `git status --porcelain -z`, relative to the project folder,
 // in git's order; empty when git fails.

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/errors.h"
+
 namespace docs {
 namespace {
 
@@ -42,6 +44,11 @@ protected:
     fs::path dir;
     fs::path file;
 };
+
+// "" when the registration succeeds, else its failure text.
+std::string register_error(const fs::path& file, const std::string& folder, system_clock::time_point now) {
+    return test::error_of([&] { return register_recent_folder(file, folder, now); });
+}
 
 system_clock::time_point at(int y, unsigned m, unsigned d, int hh, int mm, int ss) {
     return sys_days{year{y} / month{m} / day{d}} + hours{hh} + minutes{mm} + seconds{ss};
@@ -153,13 +160,13 @@ TEST(XbelUri, EscapesWhatUrisAndXmlNeed) {
 }
 
 TEST_F(XbelTest, NewFileHoldsOneBookmarkInTheExactLayout) {
-    ASSERT_EQ(register_recent_folder(file, "/home/me/my site", kT1), std::nullopt);
+    ASSERT_EQ(register_error(file, "/home/me/my site", kT1), "");
     EXPECT_EQ(read(file), fresh_document("file:///home/me/my%20site", "2024-06-15T12:34:56Z"));
 }
 
 TEST_F(XbelTest, HostileFolderNamesGiveValidXmlAndUri) {
     const std::string folder = "/tmp/a \"q\" & <b> 'c' #d %e ?f caf\xC3\xA9 ]]> &amp;\n";
-    ASSERT_EQ(register_recent_folder(file, folder, kT1), std::nullopt);
+    ASSERT_EQ(register_error(file, folder, kT1), "");
     Parsed p(read(file));
     auto marks = p.bookmarks();
     ASSERT_EQ(marks.size(), 1u);
@@ -215,7 +222,7 @@ TEST_F(XbelTest, OtherBookmarksSurviveAndOurFolderIsReplaced) {
     Parsed before(kForeignFile);
     const std::string other_before = before.dump(before.bookmarks().at(1));
 
-    ASSERT_EQ(register_recent_folder(file, "/home/me/my site", kT1), std::nullopt);
+    ASSERT_EQ(register_error(file, "/home/me/my site", kT1), "");
     const std::string after_text = read(file);
     Parsed after(after_text);
     auto marks = after.bookmarks();
@@ -240,9 +247,9 @@ TEST_F(XbelTest, OtherBookmarksSurviveAndOurFolderIsReplaced) {
 }
 
 TEST_F(XbelTest, SecondRegistrationReplacesTheFirst) {
-    ASSERT_EQ(register_recent_folder(file, "/srv/caf\xC3\xA9 & co", kT1), std::nullopt);
-    ASSERT_EQ(register_recent_folder(file, "/srv/other", kT1), std::nullopt);
-    ASSERT_EQ(register_recent_folder(file, "/srv/caf\xC3\xA9 & co", kT2), std::nullopt);
+    ASSERT_EQ(register_error(file, "/srv/caf\xC3\xA9 & co", kT1), "");
+    ASSERT_EQ(register_error(file, "/srv/other", kT1), "");
+    ASSERT_EQ(register_error(file, "/srv/caf\xC3\xA9 & co", kT2), "");
 
     Parsed p(read(file));
     auto marks = p.bookmarks();
@@ -261,7 +268,7 @@ TEST_F(XbelTest, EarlierBookmarkWithOtherEscapingCountsAsTheSameFolder) {
     // Another writer escaped "é" in lower case and left "&" as an entity.
     write(R"(<?xml version="1.0"?>
 <xbel version="1.0"><bookmark href="file:///srv/caf%c3%a9%20&amp;%20co" added="x" modified="x" visited="x"/></xbel>)");
-    ASSERT_EQ(register_recent_folder(file, "/srv/caf\xC3\xA9 & co", kT1), std::nullopt);
+    ASSERT_EQ(register_error(file, "/srv/caf\xC3\xA9 & co", kT1), "");
     Parsed p(read(file));
     auto marks = p.bookmarks();
     ASSERT_EQ(marks.size(), 1u);
@@ -273,15 +280,19 @@ TEST_F(XbelTest, EarlierBookmarkWithOtherEscapingCountsAsTheSameFolder) {
 }
 
 TEST_F(XbelTest, UnparsableFilesAreLeftAlone) {
-    const char* cases[] = {
-        "not xml at all <",
-        "<?xml version=\"1.0\"?><html><bookmark href=\"file:///x\"/></html>",
-        "<xbel version=\"1.0\"><bookmark href=\"file:///x\"></xbel>",
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"not xml at all <", "recently-used file is not well-formed XML"},
+        {"<?xml version=\"1.0\"?><html><bookmark href=\"file:///x\"/></html>",
+         "recently-used file is not an XBEL document"},
+        {"<xbel version=\"1.0\"><bookmark href=\"file:///x\"></xbel>", "recently-used file is not well-formed XML"},
     };
-    for (const char* text : cases) {
-        write(text);
-        EXPECT_NE(register_recent_folder(file, "/x", kT1), std::nullopt) << text;
-        EXPECT_EQ(read(file), text);
+    for (const auto& c : cases) {
+        write(c.text);
+        EXPECT_EQ(register_error(file, "/x", kT1), c.error) << c.text;
+        EXPECT_EQ(read(file), c.text);
     }
 }
 

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,11 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/base/result.h"
+#include "core/ipc/dispatch.h"
 #include "support/command_table.h"
 #include "support/env_guard.h"
+#include "support/errors.h"
 #include "support/file_size_limit.h"
-#include "core/ipc/dispatch.h"
-#include "core/base/errors.h"
 
 namespace docs {
 namespace {
@@ -232,15 +231,8 @@ TEST(RecentParse, ReasonsForBadStoreText) {
         {"[" + valid + R"(,{"path":"/b"}])", "missing field `display_name`"},
         {std::string(100000, '['), "recursion limit exceeded"},
     };
-    for (const auto& c : cases) {
-        auto result = parse_recent_list(c.text);
-        if (c.reason.empty())
-            EXPECT_TRUE(std::holds_alternative<RecentList>(result)) << c.text;
-        else if (auto* why = std::get_if<std::string>(&result))
-            EXPECT_EQ(*why, c.reason);
-        else
-            ADD_FAILURE() << "decoded: " << c.text.substr(0, 80);
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(test::error_of([&] { return parse_recent_list(c.text); }), c.reason) << c.text.substr(0, 80);
 }
 
 TEST_F(RecentTest, CorruptAndHostileFilesListAsEmpty) {
@@ -318,8 +310,6 @@ TEST_F(RecentTest, PushRegistersTheFolderWithTheDesktop) {
     EXPECT_EQ(read(home / ".local/share/recently-used.xbel"), "<broken");
 }
 
-using test::FileSizeLimit;
-
 TEST_F(RecentTest, FailedSaveReturnsTheErrorAndKeepsTheFile) {
     push(entry("A"));
     push(entry("B"));
@@ -335,7 +325,7 @@ TEST_F(RecentTest, FailedSaveReturnsTheErrorAndKeepsTheFile) {
         SCOPED_TRACE(name);
         Outcome o;
         {
-            FileSizeLimit limit(1);
+            test::FileSizeLimit limit(1);
             o = call(name, args);
         }
         EXPECT_FALSE(o.ok);
@@ -360,14 +350,7 @@ TEST_F(RecentTest, FailedSaveReturnsTheErrorAndKeepsTheFile) {
 TEST(RecentStoreWithoutHome, SavesFailAndTheListIsEmpty) {
     RecentStore store(RecentLocations{std::nullopt, std::nullopt});
     EXPECT_TRUE(store.load().empty());
-    auto error_of = [](auto f) -> std::string {
-        try {
-            f();
-        } catch (const CommandError& e) {
-            return e.what();
-        }
-        return "";
-    };
+    using test::error_of;
     EXPECT_EQ(error_of([&] { return store.push({"/a", "A", "t", false}); }), "no home dir");
     EXPECT_EQ(error_of([&] { return store.remove("/a"); }), "no home dir");
     EXPECT_EQ(error_of([&] { return store.set_pinned("/a", true); }), "no home dir");

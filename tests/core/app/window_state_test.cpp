@@ -1,12 +1,14 @@
 #include "core/app/window_state.h"
 
 #include <gtest/gtest.h>
-
-#include "support/file_size_limit.h"
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+
+#include "support/errors.h"
+#include "support/file_size_limit.h"
 
 namespace docs {
 namespace {
@@ -35,7 +37,7 @@ TEST_F(WindowStateTest, RoundTripsThroughAFileInAFolderThatDidNotExist) {
     EXPECT_FALSE(store.get("picker"));
     store.set("picker", {1200, 800, 40, 30, false});
     store.set("project-6952c8e6", {900, 600, std::nullopt, std::nullopt, true});
-    ASSERT_TRUE(store.save());
+    ASSERT_EQ(test::error_of([&] { return store.save(); }), "");
 
     WindowStateStore again(file());
     again.load();
@@ -84,9 +86,11 @@ TEST_F(WindowStateTest, AFailedSaveLeavesThePreviousFileIntact) {
     store.load();
     store.set("picker", {1300, 900, 0, 0, false});
     {
-        test::FileSizeLimit limit(8);  // the write stops part-way, as on a full disk
-        EXPECT_FALSE(store.save());
+        test::FileSizeLimit limit(1);  // the temporary file cannot be written
+        EXPECT_EQ(test::error_of([&] { return store.save(); }), os_error(EFBIG));
     }
+    EXPECT_EQ(std::distance(fs::directory_iterator(file().parent_path()), fs::directory_iterator{}), 1)
+        << "temporary file left behind";
     WindowStateStore again(file());
     again.load();
     ASSERT_TRUE(again.get("picker"));

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "support/env_guard.h"
 #include "support/git_fixture.h"
 
 namespace docs::testing {
@@ -82,11 +83,27 @@ TEST_F(GitQueryTest, StatusListsDocsChangesRelativeToTheDocsRoot) {
     }
 }
 
-TEST_F(GitQueryTest, StatusOutsideARepositoryFailsWithThePlainRunnerText) {
-    std::string plain = (tmp_ / "plain").string();
-    fs::create_directories(plain);
-    std::string err = error_text("git_status", root(plain));
-    EXPECT_EQ(err.rfind("git status --porcelain=v1 -uall -- .project/docs: fatal: not a git repository", 0), 0u) << err;
+TEST_F(GitQueryTest, FailuresCarryThePlainRunnerText) {
+    const std::string plain = tree_.mkdir("plain").string();
+    const std::string fresh = (tmp_ / "fresh").string();
+    git(tmp_.string(), {"init", "-q", fresh});
+    struct Case {
+        const char* name;
+        const char* command;
+        std::string repo;
+        std::string prefix;  // the error text starts with it
+    };
+    const std::vector<Case> cases = {
+        {"status outside a repository", "git_status", plain,
+         "git status --porcelain=v1 -uall -- .project/docs: fatal: not a git repository"},
+        {"log without commits", "git_last_commit", fresh,
+         "git log -n1 --pretty=format:%H%x09%h%x09%an%x09%aI%x09%s: fatal: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string err = error_text(c.command, root(c.repo));
+        EXPECT_EQ(err.rfind(c.prefix, 0), 0u) << err;
+    }
 }
 
 TEST_F(GitQueryTest, LogRecordsKeepTabsInTheSubject) {
@@ -148,36 +165,53 @@ TEST_F(GitQueryTest, LogAndLastCommitFollowThePathGiven) {
         return out;
     };
     using V = std::vector<std::string>;
-    Json whole = root(repo);
-    Json docs = root(repo);
-    docs["relPath"] = "";
-    Json page = root(repo);
-    page["relPath"] = "guide.md";
-    Json never = root(repo);
-    never["relPath"] = "never.md";
-    EXPECT_EQ(messages(ok("git_log", whole)), (V{"index again", "readme only", "guide", "initial"}));
-    EXPECT_EQ(messages(ok("git_log", docs)), (V{"index again", "guide", "initial"}));
-    EXPECT_EQ(messages(ok("git_log", page)), (V{"guide"}));
-
-    EXPECT_EQ(ok("git_last_commit", page)["message"], "guide");
-    EXPECT_EQ(ok("git_last_commit", whole)["message"], "index again");
-    EXPECT_TRUE(ok("git_last_commit", never).is_null());
+    struct Case {
+        std::optional<std::string> rel_path;  // absent: the whole history
+        V log;
+        Json last_message;  // null: no last commit
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, {"index again", "readme only", "guide", "initial"}, "index again"},
+        {"", {"index again", "guide", "initial"}, "index again"},
+        {"guide.md", {"guide"}, "guide"},
+        {"never.md", {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        Json args = root(repo);
+        if (c.rel_path) args["relPath"] = *c.rel_path;
+        SCOPED_TRACE(args.dump());
+        EXPECT_EQ(messages(ok("git_log", args)), c.log);
+        Json last = ok("git_last_commit", args);
+        if (c.last_message.is_null())
+            EXPECT_TRUE(last.is_null()) << last.dump();
+        else
+            EXPECT_EQ(last["message"], c.last_message);
+    }
 }
 
-TEST_F(GitQueryTest, LogWithoutCommitsFails) {
-    std::string repo = (tmp_ / "fresh").string();
-    git(tmp_.string(), {"init", "-q", repo});
-    std::string err = error_text("git_last_commit", root(repo));
-    EXPECT_EQ(err.rfind("git log -n1 --pretty=format:%H%x09%h%x09%an%x09%aI%x09%s: fatal: ", 0), 0u) << err;
-}
-
-TEST_F(GitQueryTest, SyncStatusWithoutUpstream) {
-    std::string repo = seeded_clone();
-    git(repo, {"checkout", "-q", "-b", "draft"});
-    Json args = root(repo);
-    args["fetch"] = false;
-    EXPECT_EQ(ok("git_sync_status", args).dump(),
-              R"({"branch":"draft","upstream":null,"ahead":0,"behind":0,"fetched":false,"fetch_error":null})");
+TEST_F(GitQueryTest, SyncStatusWithoutFetching) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> setup;  // returns the project
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"a branch without upstream",
+         [&] {
+             std::string repo = seeded_clone("draft");
+             git(repo, {"checkout", "-q", "-b", "draft"});
+             return repo;
+         },
+         R"({"branch":"draft","upstream":null,"ahead":0,"behind":0,"fetched":false,"fetch_error":null})"},
+        {"outside a repository every value falls back", [&] { return tree_.mkdir("plain").string(); },
+         R"({"branch":"HEAD","upstream":null,"ahead":0,"behind":0,"fetched":false,"fetch_error":null})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json args = root(c.setup());
+        args["fetch"] = false;
+        EXPECT_EQ(ok("git_sync_status", args).dump(), c.expected);
+    }
 }
 
 TEST_F(GitQueryTest, SyncStatusCountsOnlyDocsCommits) {
@@ -193,13 +227,16 @@ TEST_F(GitQueryTest, SyncStatusCountsOnlyDocsCommits) {
     write(bob, "src/main.c", "int main;\n");
     commit_all(bob, "bob code");
 
-    Json args = root(bob);
-    args["fetch"] = false;
-    EXPECT_EQ(ok("git_sync_status", args).dump(),
-              R"({"branch":"main","upstream":"origin/main","ahead":1,"behind":0,"fetched":false,"fetch_error":null})");
-    args["fetch"] = true;
-    EXPECT_EQ(ok("git_sync_status", args).dump(),
-              R"({"branch":"main","upstream":"origin/main","ahead":1,"behind":1,"fetched":true,"fetch_error":null})");
+    // Without a fetch bob does not know of alice's docs commit yet.
+    const std::pair<bool, const char*> steps[] = {
+        {false, R"({"branch":"main","upstream":"origin/main","ahead":1,"behind":0,"fetched":false,"fetch_error":null})"},
+        {true, R"({"branch":"main","upstream":"origin/main","ahead":1,"behind":1,"fetched":true,"fetch_error":null})"},
+    };
+    for (const auto& [fetch, expected] : steps) {
+        Json args = root(bob);
+        args["fetch"] = fetch;
+        EXPECT_EQ(ok("git_sync_status", args).dump(), expected);
+    }
 }
 
 TEST_F(GitQueryTest, SyncStatusFoldsAFailedFetchIntoTheRecord) {
@@ -220,21 +257,11 @@ TEST_F(GitQueryTest, SyncStatusFoldsAFailedFetchIntoTheRecord) {
     EXPECT_EQ(msg.rfind("git fetch --quiet: fatal: ", 0), 0u) << msg;
 }
 
-TEST_F(GitQueryTest, SyncStatusOutsideARepositoryFallsBack) {
-    std::string plain = (tmp_ / "plain").string();
-    fs::create_directories(plain);
-    Json args = root(plain);
-    args["fetch"] = false;
-    EXPECT_EQ(ok("git_sync_status", args).dump(),
-              R"({"branch":"HEAD","upstream":null,"ahead":0,"behind":0,"fetched":false,"fetch_error":null})");
-}
-
 TEST_F(GitQueryTest, MergeStateOutsideAMergeNeedsNoGit) {
     std::string repo = seeded_clone();
-    std::string saved = getenv("PATH");
-    setenv("PATH", (tmp_ / "no-bin").c_str(), 1);
+    test::EnvGuard env;
+    env.set("PATH", (tmp_ / "no-bin").string());
     Outcome o = call("git_merge_state", root(repo));
-    setenv("PATH", saved.c_str(), 1);
     ASSERT_TRUE(o.ok);
     EXPECT_EQ(o.value.dump(), R"({"in_progress":false,"conflicting_files":[]})");
 }

@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 #include "core/git/runner.h"
+#include "support/env_guard.h"
+#include "support/errors.h"
 #include "support/git_fixture.h"
 
 namespace docs::testing {
@@ -63,6 +66,7 @@ TEST(GitClassify, TableOfGitMessages) {
          R"({"kind":"network","message":"git@h: Permission denied (publickey)."})"},
         {"empty stderr", {"status"}, "", R"({"kind":"other","message":""})"},
         {"anything else keeps its text", {"status"}, "  fatal: Ünknown thing\n", R"({"kind":"other","message":"fatal: Ünknown thing"})"},
+        {"invalid UTF-8 is replaced", {"status"}, "fatal: caf\xE9", "{\"kind\":\"other\",\"message\":\"fatal: caf\xEF\xBF\xBD\"}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,27 +100,31 @@ class GitRunnerTest : public GitFixture {};
 TEST_F(GitRunnerTest, PlainRunnerNamesTheStepInItsMessage) {
     std::string repo = (tmp_ / "empty").string();
     git(tmp_.string(), {"init", "-q", repo});
-    PlainRun r = run_git_plain(repo, {"rev-parse", "--abbrev-ref", "HEAD"});
-    ASSERT_FALSE(r.ok);
-    EXPECT_EQ(r.error.rfind("git rev-parse --abbrev-ref HEAD: fatal: ", 0), 0u) << r.error;
+    auto r = run_git_plain(repo, {"rev-parse", "--abbrev-ref", "HEAD"});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message.rfind("git rev-parse --abbrev-ref HEAD: fatal: ", 0), 0u) << r.error().message;
+    EXPECT_EQ(r.error().errnum, 0);
 
-    PlainRun good = run_git_plain(repo, {"rev-parse", "--is-inside-work-tree"});
-    ASSERT_TRUE(good.ok);
-    EXPECT_EQ(good.out, "true\n");  // output is not trimmed
+    auto good = run_git_plain(repo, {"rev-parse", "--is-inside-work-tree"});
+    ASSERT_TRUE(good.ok());
+    EXPECT_EQ(*good, "true\n");  // output is not trimmed
 }
 
 TEST_F(GitRunnerTest, MissingGitIsASpawnFailure) {
-    std::string saved = getenv("PATH") ? getenv("PATH") : "";
-    setenv("PATH", (tmp_ / "no-bin").c_str(), 1);
+    test::EnvGuard env;
+    env.set("PATH", (tmp_ / "no-bin").string());
+    auto exited = exec_git(tmp_.string(), {"status"});
     GitRun classified = run_git(tmp_.string(), {"status"});
-    PlainRun plain = run_git_plain(tmp_.string(), {"status"});
+    auto plain = run_git_plain(tmp_.string(), {"status"});
     Outcome push = call("git_push", root(tmp_.string()));
-    setenv("PATH", saved.c_str(), 1);
 
+    ASSERT_FALSE(exited.ok());
+    EXPECT_EQ(exited.error().errnum, ENOENT);
     ASSERT_FALSE(classified.ok);
     EXPECT_EQ(serialize_git_error(classified.error),
               R"j({"kind":"other","message":"spawn failed: No such file or directory (os error 2)"})j");
-    EXPECT_EQ(plain.error, "git failed to spawn: No such file or directory (os error 2)");
+    EXPECT_EQ(test::error_of([&] { return plain; }), "git failed to spawn: No such file or directory (os error 2)");
+    EXPECT_EQ(plain.error().errnum, ENOENT);
     ASSERT_FALSE(push.ok);
     EXPECT_EQ(push.value, R"j({"kind":"other","message":"git push failed to spawn: No such file or directory (os error 2)"})j");
 }

@@ -1,11 +1,11 @@
 #pragma once
-// Makes writes fail part-way, as a full disk would: lowers the file-size limit, which
-// binds root too (unlike permission bits), for the life of the object.
+// Makes file writes fail for one scope, even for root (unlike permission bits).
 #include <signal.h>
 #include <sys/resource.h>
 
 namespace docs::test {
 
+// Lowers the file-size limit; a write past it fails with EFBIG instead of a signal.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes) {

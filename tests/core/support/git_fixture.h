@@ -4,60 +4,46 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/ipc/dispatch.h"
-#include "core/git/commands.h"
 #include "core/base/json.h"
 #include "core/base/process.h"
+#include "core/git/commands.h"
+#include "core/ipc/dispatch.h"
+#include "support/env_guard.h"
+#include "support/temp_tree.h"
 
 namespace docs::testing {
 
 namespace fs = std::filesystem;
 
-// Git must not see the user's configuration, and must speak English.
-inline void isolate_git_environment() {
-    setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
-    setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-    setenv("GIT_CONFIG_COUNT", "1", 1);
-    setenv("GIT_CONFIG_KEY_0", "init.defaultBranch", 1);
-    setenv("GIT_CONFIG_VALUE_0", "main", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    unsetenv("LANGUAGE");
-}
-
 class GitFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        isolate_git_environment();
-        std::string tmpl = (fs::temp_directory_path() / "git-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        tmp_ = fs::canonical(tmpl);
-        cloud_ = (tmp_ / "cloud.git").string();
+        // Git must not see the user's configuration, and must speak English.
+        env_.set("GIT_CONFIG_GLOBAL", "/dev/null");
+        env_.set("GIT_CONFIG_NOSYSTEM", "1");
+        env_.set("GIT_CONFIG_COUNT", "1");
+        env_.set("GIT_CONFIG_KEY_0", "init.defaultBranch");
+        env_.set("GIT_CONFIG_VALUE_0", "main");
+        env_.set("LC_ALL", "C.UTF-8");
+        env_.set("LANGUAGE", std::nullopt);
         git(tmp_.string(), {"init", "-q", "--bare", cloud_});
     }
 
     void TearDown() override {
-        dispatcher_.reset();  // wait for queued git runs before removing their folders
-        std::error_code ec;
-        fs::remove_all(tmp_, ec);
+        dispatcher_.reset();  // wait for queued git runs before the folders and the environment go
     }
 
     // Runs git for the fixture itself; a failure stops the test.
     std::string git(const std::string& cwd, std::vector<std::string> args) {
-        ProcessSpec spec;
-        spec.program = "git";
-        spec.args = {"-C", cwd};
-        spec.args.insert(spec.args.end(), args.begin(), args.end());
-        ProcessResult r = run_process(spec).value();
+        ProcessResult r = run(cwd, args);
         if (!r.exited || r.code != 0) {
             std::string cmd;
             for (const auto& a : args) cmd += " " + a;
@@ -68,11 +54,7 @@ protected:
 
     // Runs git and reports only whether it succeeded.
     bool git_ok(const std::string& cwd, std::vector<std::string> args) {
-        ProcessSpec spec;
-        spec.program = "git";
-        spec.args = {"-C", cwd};
-        spec.args.insert(spec.args.end(), args.begin(), args.end());
-        ProcessResult r = run_process(spec).value();
+        ProcessResult r = run(cwd, args);
         return r.exited && r.code == 0;
     }
 
@@ -129,10 +111,7 @@ protected:
     }
 
     static std::string read(const std::string& repo, const std::string& rel) {
-        std::ifstream in(fs::path(repo) / rel, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+        return test::read_file(fs::path(repo) / rel);
     }
 
     void commit_all(const std::string& repo, const std::string& message) {
@@ -163,14 +142,6 @@ protected:
         return o.value;
     }
 
-    // The command's error text parsed as a git error record.
-    Json git_error(const std::string& name, Json args) {
-        Outcome o = call(name, args);
-        EXPECT_FALSE(o.ok) << name << " succeeded with " << o.value.dump();
-        if (o.ok || !o.value.is_string()) return nullptr;
-        return Json::parse(o.value.get<std::string>());
-    }
-
     // The plain error text of a failed command.
     std::string error_text(const std::string& name, Json args) {
         Outcome o = call(name, args);
@@ -178,11 +149,29 @@ protected:
         return o.value.is_string() ? o.value.get<std::string>() : o.value.dump();
     }
 
+    // The command's error text parsed as a git error record; null when it is not JSON.
+    Json git_error(const std::string& name, Json args) {
+        Json record = Json::parse(error_text(name, std::move(args)), nullptr, false);
+        return record.is_discarded() ? Json(nullptr) : record;
+    }
+
     static Json root(const std::string& repo) { return Json{{"projectRoot", repo}}; }
 
-    fs::path tmp_;
-    std::string cloud_;
+    // Destroyed in reverse: the dispatcher first, then the folders, then the environment.
+    test::EnvGuard env_;
+    test::TempTree tree_;
+    const fs::path tmp_ = tree_.root();
+    const std::string cloud_ = (tmp_ / "cloud.git").string();
     std::unique_ptr<Dispatcher> dispatcher_;
+
+private:
+    static ProcessResult run(const std::string& cwd, const std::vector<std::string>& args) {
+        ProcessSpec spec;
+        spec.program = "git";
+        spec.args = {"-C", cwd};
+        spec.args.insert(spec.args.end(), args.begin(), args.end());
+        return run_process(spec).value();
+    }
 };
 
 }  // namespace docs::testing
