@@ -10,6 +10,7 @@
 #include "core/base/constants.h"
 #include "core/commands.h"
 #include "core/ipc/dispatch.h"
+#include "shell/appearance.h"
 #include "shell/bridge.h"
 #include "shell/restart.h"
 #include "shell/windows.h"
@@ -19,8 +20,8 @@ namespace shell {
 using docs::kAppId;
 using docs::kProductName;
 inline constexpr const char* kAutomationAppId = "cloud.tolvarine.docs.automation";
-inline constexpr const char* kAppOrigin = "tolvarine-docs://app";
-inline constexpr const char* kAppPrefix = "tolvarine-docs://app/";
+using docs::kAppOrigin;
+using docs::kAppPrefix;
 
 // The application object: owns everything that lives as long as the process. Members are
 // destroyed in reverse order, so the dispatcher (reset first by main) goes before the
@@ -32,6 +33,7 @@ struct App {
     ShellEmitter emitter{*this};
     docs::CoreServices services{emitter};
     Windows windows{*this};
+    Appearance appearance;
     Restart restart;
     std::unique_ptr<docs::Dispatcher> dispatcher;
 };

@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace shell {
@@ -20,10 +21,6 @@ constexpr const char* kChosen = "tolvarine-theme";             // on a window: 1
 constexpr const char* kProvider = "tolvarine-theme-provider";  // on a widget: the variant it was given
 // GTK loads the theme itself at the settings priority; just above it, below the application's CSS.
 constexpr guint kVariantPriority = GTK_STYLE_PROVIDER_PRIORITY_SETTINGS + 1;
-
-bool g_initial_dark = false;
-bool g_portal_answered = false;
-GSettings* g_gnome = nullptr;
 
 GtkSettings* settings() { return gtk_settings_get_default(); }
 
@@ -110,60 +107,71 @@ void set_desktop_dark(bool dark) {
     g_list_free(tops);
 }
 
-// color-scheme: 0 no preference, 1 prefer dark, 2 prefer light.
-void apply_scheme(guint32 scheme) { set_desktop_dark(scheme == 1 ? true : scheme == 2 ? false : g_initial_dark); }
+}  // namespace
 
-void apply_gnome_scheme() {
-    gchar* value = g_settings_get_string(g_gnome, kColorScheme);
+// color-scheme: 0 no preference, 1 prefer dark, 2 prefer light.
+void Appearance::apply_scheme(guint32 scheme) {
+    set_desktop_dark(scheme == 1 ? true : scheme == 2 ? false : initial_dark_);
+}
+
+void Appearance::apply_gnome_scheme() {
+    gchar* value = g_settings_get_string(gnome_, kColorScheme);
     std::string v = value ? value : "";
     g_free(value);
     apply_scheme(v == "prefer-dark" ? 1 : v == "prefer-light" ? 2 : 0);
 }
 
 // Without a portal that knows the setting: GNOME's own, when its schema has it.
-void follow_gnome_settings() {
-    if (g_portal_answered || g_gnome) return;
+void Appearance::follow_gnome_settings() {
+    if (portal_answered_ || gnome_) return;
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     GSettingsSchema* schema = source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE) : nullptr;
     if (!schema) return;
     if (g_settings_schema_has_key(schema, kColorScheme)) {
-        g_gnome = g_settings_new_full(schema, nullptr, nullptr);
-        g_signal_connect(g_gnome, "changed::color-scheme", G_CALLBACK(+[](GSettings*, gchar*, gpointer) {
-                             if (!g_portal_answered) apply_gnome_scheme();
+        gnome_ = g_settings_new_full(schema, nullptr, nullptr);
+        g_signal_connect(gnome_, "changed::color-scheme", G_CALLBACK(+[](GSettings*, gchar*, gpointer self) {
+                             auto* a = static_cast<Appearance*>(self);
+                             if (!a->portal_answered_) a->apply_gnome_scheme();
                          }),
-                         nullptr);
+                         this);
         apply_gnome_scheme();
     }
     g_settings_schema_unref(schema);
 }
 
-void on_setting_changed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* params,
-                        gpointer) {
+void Appearance::on_setting_changed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                                    GVariant* params, gpointer self) {
+    auto* a = static_cast<Appearance*>(self);
     const gchar* ns = nullptr;
     const gchar* key = nullptr;
     GVariant* value = nullptr;
     g_variant_get(params, "(&s&sv)", &ns, &key, &value);
     if (std::strcmp(ns, kAppearance) == 0 && std::strcmp(key, kColorScheme) == 0 &&
         g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32)) {
-        g_portal_answered = true;
-        apply_scheme(g_variant_get_uint32(value));
+        a->portal_answered_ = true;
+        a->apply_scheme(g_variant_get_uint32(value));
     }
     g_variant_unref(value);
 }
 
-void read_portal(GDBusConnection* bus, const char* method);
+struct Appearance::PortalCall {
+    Appearance* self;
+    bool read_one;
+};
 
-void on_portal_reply(GObject* source, GAsyncResult* res, gpointer data) {
+void Appearance::on_portal_reply(GObject* source, GAsyncResult* res, gpointer data) {
+    std::unique_ptr<PortalCall> call(static_cast<PortalCall*>(data));
+    Appearance* a = call->self;
     auto* bus = G_DBUS_CONNECTION(source);
-    bool read_one = data != nullptr;
+    bool read_one = call->read_one;
     GError* err = nullptr;
     GVariant* reply = g_dbus_connection_call_finish(bus, res, &err);
     if (!reply) {
         // Portals before version 2 know only Read.
         bool old_portal = read_one && g_error_matches(err, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD);
         g_error_free(err);
-        if (old_portal) read_portal(bus, "Read");
-        else follow_gnome_settings();
+        if (old_portal) a->read_portal(bus, "Read");
+        else a->follow_gnome_settings();
         return;
     }
     GVariant* value = nullptr;
@@ -174,26 +182,28 @@ void on_portal_reply(GObject* source, GAsyncResult* res, gpointer data) {
         value = inner;
     }
     if (value && g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32)) {
-        g_portal_answered = true;
-        apply_scheme(g_variant_get_uint32(value));
+        a->portal_answered_ = true;
+        a->apply_scheme(g_variant_get_uint32(value));
     } else {
-        follow_gnome_settings();
+        a->follow_gnome_settings();
     }
     if (value) g_variant_unref(value);
     g_variant_unref(reply);
 }
 
-void read_portal(GDBusConnection* bus, const char* method) {
+void Appearance::read_portal(GDBusConnection* bus, const char* method) {
     bool read_one = std::strcmp(method, "ReadOne") == 0;
     g_dbus_connection_call(bus, kPortalName, kPortalPath, kPortalSettings, method,
                            g_variant_new("(ss)", kAppearance, kColorScheme), G_VARIANT_TYPE("(v)"),
-                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_portal_reply, read_one ? GINT_TO_POINTER(1) : nullptr);
+                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_portal_reply, new PortalCall{this, read_one});
 }
 
-}  // namespace
+Appearance::~Appearance() {
+    if (gnome_) g_object_unref(gnome_);
+}
 
-void follow_desktop_color_scheme() {
-    g_initial_dark = desktop_dark();
+void Appearance::follow_desktop_color_scheme() {
+    initial_dark_ = desktop_dark();
     g_signal_add_emission_hook(g_signal_lookup("hierarchy-changed", GTK_TYPE_WIDGET), 0, on_hierarchy_changed,
                                nullptr, nullptr);
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
@@ -203,7 +213,7 @@ void follow_desktop_color_scheme() {
     }
     // Asynchronous: the answer normally arrives while the first web process starts.
     g_dbus_connection_signal_subscribe(bus, kPortalName, kPortalSettings, "SettingChanged", kPortalPath, kAppearance,
-                                       G_DBUS_SIGNAL_FLAGS_NONE, on_setting_changed, nullptr, nullptr);
+                                       G_DBUS_SIGNAL_FLAGS_NONE, on_setting_changed, this, nullptr);
     read_portal(bus, "ReadOne");
     // The reference stays: the subscription lives as long as the process.
 }

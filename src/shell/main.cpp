@@ -27,7 +27,7 @@ namespace {
 }
 
 std::string user_dir(const char* base, const char* sub) {
-    char* p = g_build_filename(base, "tolvarine-docs", sub, nullptr);
+    char* p = g_build_filename(base, docs::kExecutableName, sub, nullptr);
     std::string out = p;
     g_free(p);
     return out;
@@ -50,8 +50,8 @@ WebKitWebContext* make_web_context(App& app) {
 void on_startup(GApplication*, gpointer data) {
     auto* app = static_cast<App*>(data);
     try {
-        gtk_window_set_default_icon_name("tolvarine-docs");
-        follow_desktop_color_scheme();
+        gtk_window_set_default_icon_name(docs::kExecutableName);
+        app->appearance.follow_desktop_color_scheme();
         app->web_context = make_web_context(*app);
         if (app->automation) enable_automation(*app);
         app->dispatcher = std::make_unique<docs::Dispatcher>();
@@ -64,7 +64,10 @@ void on_startup(GApplication*, gpointer data) {
     }
 }
 
-bool is_deep_link(const std::string& arg) { return g_ascii_strncasecmp(arg.c_str(), "tolvarine:", 10) == 0; }
+bool is_deep_link(const std::string& arg) {
+    const std::string prefix = std::string(docs::kDeepLinkScheme) + ":";
+    return g_ascii_strncasecmp(arg.c_str(), prefix.c_str(), prefix.size()) == 0;
+}
 
 // Errors of the window operations are dropped here: the user sees nothing.
 void open_deep_link(App& app, const std::string& url) {
@@ -136,7 +139,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--automation") == 0) automation = true;
 
-    g_set_prgname("tolvarine-docs");
+    g_set_prgname(docs::kExecutableName);
     g_set_application_name(shell::kProductName);
 
     shell::App app;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "core/app/routing.h"
+#include "core/base/constants.h"
 #include "shell/app.h"
 #include "shell/embedded_assets.h"
 
@@ -147,10 +148,10 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
 }  // namespace
 
 void register_scheme(App& app, WebKitWebContext* context) {
-    webkit_web_context_register_uri_scheme(context, kScheme, on_request, &app, nullptr);
+    webkit_web_context_register_uri_scheme(context, docs::kAssetScheme, on_request, &app, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+    webkit_security_manager_register_uri_scheme_as_secure(security, docs::kAssetScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, docs::kAssetScheme);
 }
 
 }  // namespace shell

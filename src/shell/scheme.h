@@ -7,8 +7,6 @@ namespace shell {
 
 struct App;
 
-inline constexpr const char* kScheme = "tolvarine-docs";
-
 void register_scheme(App& app, WebKitWebContext* context);
 
 }  // namespace shell

@@ -94,7 +94,7 @@ void evaluate(WebKitWebView* view, const std::string& script) {
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
 std::filesystem::path state_file() {
-    return std::filesystem::path(g_get_user_data_dir()) / "tolvarine-docs" / "window-state.json";
+    return std::filesystem::path(g_get_user_data_dir()) / docs::kExecutableName / "window-state.json";
 }
 
 bool on_some_monitor(int x, int y) {
