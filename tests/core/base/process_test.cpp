@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "support/env_guard.h"
 #include "support/temp_tree.h"
 
 namespace docs {
@@ -78,8 +79,9 @@ TEST(RunProcess, LargeOutputOnBothStreamsDoesNotBlock) {
 
 TEST(RunProcess, EnvironmentAndWorkingFolder) {
     test::TempTree t;
-    ::setenv("DOCS_TEST_INHERITED", "kept", 1);
-    ::setenv("DOCS_TEST_REMOVED", "gone?", 1);
+    test::EnvGuard env;
+    env.set("DOCS_TEST_INHERITED", "kept");
+    env.set("DOCS_TEST_REMOVED", "gone?");
     ProcessSpec spec;
     spec.cwd = t.root().string();
     spec.env = {{"DOCS_TEST_SET", "v=1"}, {"DOCS_TEST_REMOVED", std::nullopt}};

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "support/docs_store_fixture.h"
+#include "support/env_guard.h"
 #include "support/file_size_limit.h"
 
 namespace docs {
@@ -119,11 +120,13 @@ TEST(RevealPath, StartsXdgOpenWithThePathAsOneArgument) {
                                   ".part\nmv " + log.string() + ".part " + log.string() + "\n");
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     const fs::path odd = p.t.mkdir("folder with spaces; $(touch pwned)");
-    const char* old_path = ::getenv("PATH");
-    const std::string saved = old_path ? old_path : "";
-    ::setenv("PATH", (bin.string() + ":" + saved).c_str(), 1);
-    std::string err = error_of([&] { return reveal_path(odd.string()); });
-    ::setenv("PATH", saved.c_str(), 1);
+    std::string err;
+    {
+        const char* path = ::getenv("PATH");
+        test::EnvGuard env;
+        env.set("PATH", bin.string() + ":" + (path ? path : ""));
+        err = error_of([&] { return reveal_path(odd.string()); });
+    }
     ASSERT_EQ(err, "");
     for (int i = 0; i < 200 && !fs::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(test::read_file(log), odd.string() + "\n");

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "support/emitters.h"
+#include "support/env_guard.h"
 #include "support/errors.h"
 #include "support/node_release.h"
 #include "support/temp_tree.h"
@@ -219,21 +221,7 @@ TEST(UpdateFeed, Parsing) {
 
 // --- check, download, verify and install against a loopback server ---
 
-struct Event {
-    std::string name;
-    Json payload;
-    std::optional<std::string> target;
-};
-
-class RecordingEmitter : public Emitter {
-public:
-    void emit(const std::string& event, const Json& payload, const std::optional<std::string>& target) override {
-        std::lock_guard lock(mu_);
-        events.push_back({event, payload, target});
-    }
-    std::mutex mu_;
-    std::vector<Event> events;
-};
+using test::RecordingEmitter;
 
 class UpdaterServer : public ::testing::Test {
 protected:
@@ -345,7 +333,7 @@ TEST_F(UpdaterServer, DownloadsVerifiesAndReplacesTheExecutable) {
     for (const auto& e : fs::directory_iterator(target_.parent_path())) names.push_back(e.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"tolvarine-docs"});
 
-    const auto& ev = emitter_.events;
+    const auto ev = emitter_.events();
     ASSERT_GE(ev.size(), 3u);
     EXPECT_EQ(ev.front().name, "updater:started");
     EXPECT_EQ(ev.front().payload, (Json{{"total", package_.size()}}));
@@ -368,7 +356,7 @@ TEST_F(UpdaterServer, UnknownLengthAndPlainSignature) {
     set_package(r);
     EXPECT_EQ(install_error(), "");
     EXPECT_TRUE(test::read_file(target_) == package_) << "the package was not installed";
-    EXPECT_EQ(emitter_.events.front().payload, (Json{{"total", nullptr}}));
+    EXPECT_EQ(emitter_.events().front().payload, (Json{{"total", nullptr}}));
 }
 
 TEST_F(UpdaterServer, NothingUnverifiedIsInstalled) {
@@ -457,24 +445,18 @@ TEST_F(UpdaterServer, WrongTrustedKeySettingFailsBeforeDownloading) {
 }
 
 TEST(UpdaterSettings, EnvironmentOverridesTheBuiltInValues) {
-    const char* feed = std::getenv("TOLVARINE_UPDATE_FEED");
-    const char* key = std::getenv("TOLVARINE_UPDATE_PUBKEY");
-    const std::string saved_feed = feed ? feed : "", saved_key = key ? key : "";
-    unsetenv("TOLVARINE_UPDATE_FEED");
-    setenv("TOLVARINE_UPDATE_PUBKEY", "", 1);
+    test::EnvGuard env;
+    env.set("TOLVARINE_UPDATE_FEED", std::nullopt);
+    env.set("TOLVARINE_UPDATE_PUBKEY", "");
     UpdaterSettings s = updater_settings();
     EXPECT_EQ(s.feed_url, kDefaultUpdateFeed);
     EXPECT_EQ(s.public_key, kDefaultUpdatePubkey);
     EXPECT_EQ(s.current_version, TOLVARINE_VERSION);
-    setenv("TOLVARINE_UPDATE_FEED", "http://127.0.0.1:9/latest.json", 1);
-    setenv("TOLVARINE_UPDATE_PUBKEY", "RWQ", 1);
+    env.set("TOLVARINE_UPDATE_FEED", "http://127.0.0.1:9/latest.json");
+    env.set("TOLVARINE_UPDATE_PUBKEY", "RWQ");
     s = updater_settings();
     EXPECT_EQ(s.feed_url, "http://127.0.0.1:9/latest.json");
     EXPECT_EQ(s.public_key, "RWQ");
-    if (feed) setenv("TOLVARINE_UPDATE_FEED", saved_feed.c_str(), 1);
-    else unsetenv("TOLVARINE_UPDATE_FEED");
-    if (key) setenv("TOLVARINE_UPDATE_PUBKEY", saved_key.c_str(), 1);
-    else unsetenv("TOLVARINE_UPDATE_PUBKEY");
 }
 
 }  // namespace
