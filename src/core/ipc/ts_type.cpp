@@ -138,20 +138,14 @@ std::string describe(const Json& v) {
     }
 }
 
+// What a check expected, in a message: compound types by their kind, the rest as written.
 std::string name_of(const TsType& t) {
     switch (t.kind) {
-        case TsType::Kind::String: return "string";
-        case TsType::Kind::Number: return "number";
-        case TsType::Kind::Boolean: return "boolean";
-        case TsType::Kind::Null: return "null";
-        case TsType::Kind::Unknown: return "unknown";
-        case TsType::Kind::Literal: return "'" + t.text + "'";
         case TsType::Kind::Object: return "object";
         case TsType::Kind::Array: return "array";
         case TsType::Kind::Union: return "union";
-        case TsType::Kind::Named: return t.text;
+        default: return to_typescript(t);
     }
-    return "type";
 }
 
 Status check_at(const Json& v, const TsType& t, const TsTypeTable& named, const std::string& where) {
@@ -215,7 +209,46 @@ void collect(const TsType& t, std::vector<std::string>& out) {
     for (const auto& i : t.items) collect(*i, out);
 }
 
+bool is_identifier(const std::string& s) {
+    if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '$') return false;
+    return true;
+}
+
+std::string render(const TsType& t, bool nested_in_array = false) {
+    switch (t.kind) {
+        case TsType::Kind::String: return "string";
+        case TsType::Kind::Number: return "number";
+        case TsType::Kind::Boolean: return "boolean";
+        case TsType::Kind::Null: return "null";
+        case TsType::Kind::Unknown: return "unknown";
+        case TsType::Kind::Literal: return "'" + t.text + "'";
+        case TsType::Kind::Named: return t.text;
+        case TsType::Kind::Array: return render(*t.items[0], true) + "[]";
+        case TsType::Kind::Object: {
+            if (t.fields.empty()) return "Record<string, never>";
+            std::string out = "{ ";
+            for (size_t i = 0; i < t.fields.size(); ++i) {
+                const auto& f = t.fields[i];
+                out += ts_key(f.key) + (f.optional ? "?: " : ": ") + render(*f.type) + (i + 1 < t.fields.size() ? "; " : " ");
+            }
+            return out + "}";
+        }
+        case TsType::Kind::Union: {
+            std::string out;
+            for (size_t i = 0; i < t.items.size(); ++i) out += (i ? " | " : "") + render(*t.items[i]);
+            return nested_in_array ? "(" + out + ")" : out;
+        }
+    }
+    return "unknown";
+}
+
 }  // namespace
+
+std::string to_typescript(const TsType& type) { return render(type, false); }
+
+std::string ts_key(const std::string& key) { return is_identifier(key) ? key : "'" + key + "'"; }
 
 Result<std::shared_ptr<TsType>> parse_ts_type(const std::string& text) { return Parser(text).parse(); }
 

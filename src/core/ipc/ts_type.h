@@ -33,6 +33,11 @@ struct TsType {
 // Parses `text`; the error names the offset and what was expected.
 Result<std::shared_ptr<TsType>> parse_ts_type(const std::string& text);
 
+// The type as TypeScript text, on one line ("{ a: string; b?: number[] }").
+std::string to_typescript(const TsType& type);
+// An object key as TypeScript writes it: quoted unless it is an identifier.
+std::string ts_key(const std::string& key);
+
 // The names a type refers to, each once, in order of appearance.
 std::vector<std::string> referenced_names(const TsType& type);
 
