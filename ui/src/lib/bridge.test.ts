@@ -1,5 +1,6 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
-import { assetUrl, invoke, listen } from './bridge';
+import { afterEach, describe, expect, expectTypeOf, it, vi } from 'vitest';
+import type { CommitRecord, Events } from '../platform/contract';
+import { assetUrl, invoke, listen, type ResultOf } from './bridge';
 
 function fakeIpc(postMessage: (message: string) => Promise<unknown>) {
   window.webkit = { messageHandlers: { ipc: { postMessage } } };
@@ -7,6 +8,25 @@ function fakeIpc(postMessage: (message: string) => Promise<unknown>) {
 
 afterEach(() => {
   delete window.webkit;
+});
+
+describe('the contract (held by the type check)', () => {
+  it('types names, argument keys, results and events from the backend table', async () => {
+    fakeIpc(async () => '{"ok":true,"value":null}');
+    // @ts-expect-error a mistyped argument key
+    await invoke('read_doc', { projectRoot: '/p', relpath: 'a.md' });
+    // @ts-expect-error a required argument left out
+    await invoke('write_doc', { projectRoot: '/p', relPath: 'a.md' });
+    // @ts-expect-error a command the backend does not have
+    await invoke('read_docs', { projectRoot: '/p' });
+    const last = await invoke('git_last_commit', { projectRoot: '/p' });
+    // @ts-expect-error the record may be null
+    expect(() => last.date).toThrow();
+    expectTypeOf<ResultOf<'git_last_commit'>>().toEqualTypeOf<CommitRecord | null>();
+    expectTypeOf<Events['docs:changed']>().toEqualTypeOf<{ projectRoot: string }>();
+    // @ts-expect-error an event the backend never sends
+    listen('docs:changd', () => {});
+  });
 });
 
 describe('invoke', () => {
