@@ -405,7 +405,13 @@ void Windows::show_current(const std::string& label) {
 
 std::optional<std::string> Windows::project_of(const std::string& label) const {
     const Entry* e = find(label);
-    return e ? e->project : std::nullopt;
+    if (!e) return std::nullopt;
+    if (e->project || !label.starts_with("automation-")) return e->project;
+    // A test's window shows whatever its address names.
+    const char* uri = webkit_web_view_get_uri(e->view);
+    auto path = uri ? docs::query_path(uri) : std::nullopt;
+    auto canonical = path ? docs::canonical_opt(*path) : std::nullopt;
+    return canonical ? std::optional<std::string>(docs::path_text(*canonical)) : std::nullopt;
 }
 
 docs::Json Windows::list_open() const {
