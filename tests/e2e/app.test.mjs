@@ -76,6 +76,29 @@ describe('tolvarine-docs under WebDriver', () => {
     }
   });
 
+  test('a window changes files only of the project it shows', async () => {
+    // This window shows the picker: it may read a project's pages but change none.
+    const page = { projectRoot: demo, relPath: 'index.md' };
+    const read = await invoke(browser, 'read_doc', page);
+    assert.equal(read.ok, true, JSON.stringify(read));
+    const refused = [
+      ['write_doc', { ...page, content: 'overwritten' }],
+      ['create_doc', { projectRoot: demo, parentRel: '', title: 'Intruder' }],
+      ['delete_doc', page],
+      ['git_commit', { projectRoot: demo, message: 'from elsewhere' }],
+    ];
+    for (const [cmd, args] of refused) {
+      const reply = await invoke(browser, cmd, args);
+      assert.deepEqual(reply, { ok: false, error: `\`${cmd}\` refused: this window may only change the project it shows` });
+    }
+    assert.equal((await invoke(browser, 'read_doc', page)).value, read.value, 'the page is unchanged');
+
+    // Its own events stay with it unless the contract makes them broadcasts.
+    const toOther = await invoke(browser, 'shell.emit', { event: 'menu:save', payload: null, target: 'picker-elsewhere' });
+    assert.equal(toOther.ok, false);
+    assert.match(toOther.error, /^`shell.emit` refused/);
+  });
+
   test('a PNG screenshot of the picker is saved', async () => {
     const shot = await pngStats(await captureWindow(browser, join(screenshots, 'picker.png')));
     assert.deepEqual([shot.width, shot.height], [1100, 720]);
