@@ -125,6 +125,8 @@ round_trips() { cat "$logs/$1".rt.*.out 2>/dev/null | tr -d '[]' | tr ',' '\n' |
 
 bare_visible=$(field bare visible_ms | median)
 app_visible=$(field app visible_ms | median)
+bare_cpu=$(field bare cpu_ms | median)
+app_cpu=$(field app cpu_ms | median)
 bare_pss=$(field bare pss_kib | median)
 app_pss=$(field app pss_kib | median)
 bare_uss=$(field bare uss_kib | median)
@@ -136,12 +138,13 @@ echo
 echo "Shell start-up: $runs runs each (alternating), round trips: $rt_runs runs of 30 batches x 100 calls each"
 [ -n "$TOLVARINE_BENCH_PRIORITY" ] && echo "All runs at nice $TOLVARINE_BENCH_PRIORITY."
 [ "$busy_runs" -gt 0 ] && echo "WARNING: $busy_runs of $((2 * (runs + rt_runs) + 2)) runs started while other work kept the CPUs busy"
-awk -v bv="$bare_visible" -v av="$app_visible" -v bp="$bare_pss" -v ap="$app_pss" -v bu="$bare_uss" -v au="$app_uss" \
+awk -v bv="$bare_visible" -v av="$app_visible" -v bc="$bare_cpu" -v ac="$app_cpu" -v bp="$bare_pss" -v ap="$app_pss" -v bu="$bare_uss" -v au="$app_uss" \
   -v br="$bare_rt" -v ar="$app_rt" '
 function verdict(ok) { return ok ? "ok" : "OVER" }
 BEGIN {
   printf "%-38s %12s %12s %8s %8s\n", "median", "bare page", "application", "ratio", "goal"
   printf "%-38s %12.0f %12.0f %7.2fx %8s %s\n", "start to visible window (ms)", bv, av, av / bv, "<=1.25x", verdict(av / bv <= 1.25)
+  printf "%-38s %12.0f %12.0f %7.2fx\n", "  CPU time of the tree by then (ms)", bc, ac, ac / bc
   printf "%-38s %12.1f %12.1f %7.2fx %8s %s\n", "PSS of the process tree (MiB)", bp / 1024, ap / 1024, ap / bp, "<=1.20x", verdict(ap / bp <= 1.2)
   printf "%-38s %12.1f %12.1f %7.2fx\n", "  of which private (MiB)", bu / 1024, au / 1024, au / bu
   if (br == "nan" || ar == "nan") printf "%-38s %12s %12s\n", "command round trip (us)", "-", "-"

@@ -1,6 +1,8 @@
 // Starts a program on the X display in $DISPLAY and reports, on standard output:
 //   start_ms N        wall clock (ms since the epoch) just before the program was started
 //   visible_ms N      from then until the X server mapped a top-level window of that process
+//   cpu_ms N          CPU time the process and its descendants had used by then (other work
+//                     on the machine stretches visible_ms but hardly this)
 //   pss_kib N         total PSS of the process and all its descendants, --settle-ms after that
 //   uss_kib N         their total private memory (PSS also depends on what else maps the
 //                     same libraries on the machine; this does not)
@@ -51,8 +53,9 @@ static long window_pid(Display* dpy, Window w, Atom net_wm_pid) {
     return pid;
 }
 
-// Parent of a process, from /proc/PID/stat (the name may hold spaces and parentheses).
-static int parent_of(int pid, char* name, size_t name_size) {
+// Parent of a process, from /proc/PID/stat (the name may hold spaces and parentheses);
+// `cpu_ticks`, when given, gets its user + system time.
+static int parent_of(int pid, char* name, size_t name_size, long* cpu_ticks) {
     char path[64], buf[1024];
     snprintf(path, sizeof path, "/proc/%d/stat", pid);
     FILE* f = fopen(path, "r");
@@ -71,7 +74,10 @@ static int parent_of(int pid, char* name, size_t name_size) {
     }
     char state;
     int ppid;
-    if (sscanf(close + 2, "%c %d", &state, &ppid) != 2) return -1;
+    unsigned long utime = 0, stime = 0;
+    int got = sscanf(close + 2, "%c %d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &state, &ppid, &utime, &stime);
+    if (got < 2) return -1;
+    if (cpu_ticks) *cpu_ticks = got == 4 ? (long)(utime + stime) : 0;
     return ppid;
 }
 
@@ -104,7 +110,7 @@ static int tree(int root, int* out) {
     while ((e = readdir(d)) && n < kMaxProcs) {
         int pid = atoi(e->d_name);
         if (pid <= 0) continue;
-        int ppid = parent_of(pid, NULL, 0);
+        int ppid = parent_of(pid, NULL, 0, NULL);
         if (ppid < 0) continue;
         pids[n] = pid;
         parents[n++] = ppid;
@@ -150,6 +156,7 @@ int main(int argc, char** argv) {
     }
 
     double visible = -1;
+    long cpu_ticks = 0;
     int fd = ConnectionNumber(dpy);
     while (visible < 0) {
         while (XPending(dpy)) {
@@ -158,6 +165,12 @@ int main(int argc, char** argv) {
             if (ev.type == MapNotify && !ev.xmap.override_redirect &&
                 window_pid(dpy, ev.xmap.window, net_wm_pid) == child) {
                 visible = now_ms(CLOCK_MONOTONIC) - start;
+                int pids[kMaxProcs];
+                int n = tree(child, pids);
+                for (int k = 0; k < n; ++k) {
+                    long ticks = 0;
+                    if (parent_of(pids[k], NULL, 0, &ticks) >= 0) cpu_ticks += ticks;
+                }
                 break;
             }
         }
@@ -178,7 +191,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "start_probe: %s showed no window\n", argv[i]);
         rc = 1;
     } else {
-        printf("visible_ms %.1f\n", visible);
+        printf("visible_ms %.1f\ncpu_ms %.0f\n", visible, cpu_ticks * 1000.0 / sysconf(_SC_CLK_TCK));
         fflush(stdout);
         usleep((useconds_t)settle_ms * 1000);
         int pids[kMaxProcs];
@@ -186,7 +199,7 @@ int main(int argc, char** argv) {
         long total_pss = 0, total_uss = 0;
         for (int k = 0; k < n; ++k) {
             char name[64] = "?";
-            parent_of(pids[k], name, sizeof name);
+            parent_of(pids[k], name, sizeof name, NULL);
             long pss, uss;
             if (!memory_kib(pids[k], &pss, &uss)) continue;
             total_pss += pss;
