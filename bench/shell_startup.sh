@@ -26,7 +26,7 @@ if [ -z "${TOLVARINE_BENCH_INNER:-}" ]; then
       n) runs="$OPTARG" ;;
       r) rt_runs="$OPTARG" ;;
       p) priority=(setsid --wait sh -c 'echo "$0" >/proc/self/autogroup && exec nice -n "$0" "$@"' -15) ;;
-      *) sed -n '2,16p' "$0"; exit 2 ;;
+      *) sed -n '2,17p' "$0"; exit 2 ;;
     esac
   done
   shift $((OPTIND - 1))
