@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useRef, useState } from 'react';
 import { hexToRgba } from '../lib/color';
 import {
   cliVersion,
@@ -31,17 +31,25 @@ import type { ProjectInfo } from '../lib/types';
 import { startUpdateChecks } from '../lib/updates';
 import { isOlderVersion } from '../lib/version';
 import { windowTitle } from '../lib/windowTitle';
-import { Workspace } from '../workspace/Workspace';
-import { CliNotice } from './CliNotice';
 import { Picker } from './Picker';
-import { Updater } from './Updater';
+
+// Only the picker is in the start-up script; the other views load when first shown.
+const loadWorkspace = () => import('../workspace/Workspace');
+const Workspace = lazy(() => loadWorkspace().then((m) => ({ default: m.Workspace })));
+const Updater = lazy(() => import('./Updater').then((m) => ({ default: m.Updater })));
+const CliNotice = lazy(() => import('./CliNotice').then((m) => ({ default: m.CliNotice })));
 
 const ignore = () => {};
 
 /** Routes the window by its address: updater view, project workspace or picker. */
 export function Root() {
   const params = new URLSearchParams(window.location.search);
-  if (params.get('route') === 'updater') return <Updater />;
+  if (params.get('route') === 'updater')
+    return (
+      <Suspense fallback={null}>
+        <Updater />
+      </Suspense>
+    );
   return <MainRoot path={params.get('path')} />;
 }
 
@@ -81,6 +89,8 @@ function MainRoot({ path }: { path: string | null }) {
   useEffect(() => {
     let live = true;
     if (path !== null) {
+      // Fetched while the folder is validated rather than after.
+      void loadWorkspace().catch(ignore);
       validateProject(path)
         .then((info) => {
           if (live && info?.has_docs) changeProject(info);
@@ -163,24 +173,28 @@ function MainRoot({ path }: { path: string | null }) {
   return (
     <>
       {validating ? null : project ? (
-        <Workspace
-          key={project.root}
-          project={project}
-          onLeave={() => void leaveProject()}
-          onPageTitle={setPageTitle}
-          handlers={workspaceHandlers.current}
-          onFirstPaint={showWindow}
-        />
+        <Suspense fallback={null}>
+          <Workspace
+            key={project.root}
+            project={project}
+            onLeave={() => void leaveProject()}
+            onPageTitle={setPageTitle}
+            handlers={workspaceHandlers.current}
+            onFirstPaint={showWindow}
+          />
+        </Suspense>
       ) : (
         <Picker />
       )}
       {showCliNotice && (
-        <CliNotice
-          current={cli}
-          required={MIN_CLI_VERSION}
-          onDismiss={dismissCliNotice}
-          onUpdated={refreshCliVersion}
-        />
+        <Suspense fallback={null}>
+          <CliNotice
+            current={cli}
+            required={MIN_CLI_VERSION}
+            onDismiss={dismissCliNotice}
+            onUpdated={refreshCliVersion}
+          />
+        </Suspense>
       )}
     </>
   );
