@@ -287,8 +287,7 @@ void Dispatcher::call(const std::string& name, const Json& args, const CallConte
                 }
                 BackgroundTask& slot = background_.emplace_back();
                 slot.thread = std::thread([this, &slot, &c, decoded = std::move(decoded), ctx, r = std::move(r)]() mutable {
-                    run_guarded(c, decoded, ctx, std::move(r));
-                    r = Responder("", [](Outcome) {});  // drop our copy before marking the slot done
+                    run_guarded(c, decoded, ctx, std::move(r));  // the reply is sent before the slot is done
                     std::lock_guard done_lock(mu_);
                     slot.done = true;
                 });
