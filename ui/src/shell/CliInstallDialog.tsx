@@ -7,7 +7,7 @@ import { downloadProgress, FAILED_LINES_SHOWN, INSTALL_COMMAND } from './cli/for
 import { LogBox } from './cli/LogBox';
 import { useCopy } from './cli/useCopy';
 import { useInstallFlow, type InstallState } from './cli/useInstallFlow';
-import { Modal } from './picker/Modal';
+import { Modal } from '../ui/Modal';
 
 export interface CliInstallDialogProps {
   open: boolean;

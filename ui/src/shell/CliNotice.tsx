@@ -5,6 +5,7 @@ import { cliInstall } from '../lib/commands';
 import { Spinner } from '../lib/Spinner';
 import { lineText } from './cli/format';
 import { LogBox } from './cli/LogBox';
+import { trapTab } from '../ui/focusTrap';
 
 interface Props {
   current: string | null;
@@ -19,7 +20,6 @@ type NoticeState =
   | { kind: 'installing'; lines: string[] }
   | { kind: 'failed'; message: string; lines: string[] };
 
-const FOCUSABLE = 'button:not([disabled])';
 
 /** Shown over any view when the installed CLI is older than the app needs. */
 export function CliNotice({ current, required, onDismiss, onUpdated }: Props) {
@@ -46,14 +46,8 @@ export function CliNotice({ current, required, onDismiss, onUpdated }: Props) {
         if (!latest.current.installing) latest.current.onDismiss();
         return;
       }
-      if (e.key !== 'Tab' || !panel.current) return;
       // Keep Tab inside the notice, ahead of any dialog's own focus trap below it.
-      e.stopPropagation();
-      const items = [...panel.current.querySelectorAll<HTMLElement>(FOCUSABLE)];
-      const at = items.findIndex((el) => el === document.activeElement);
-      const next = e.shiftKey ? (at <= 0 ? items.length - 1 : at - 1) : at < 0 || at === items.length - 1 ? 0 : at + 1;
-      e.preventDefault();
-      (items[next] ?? panel.current).focus();
+      if (panel.current && trapTab(e, panel.current)) e.stopPropagation();
     };
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);

@@ -4,7 +4,7 @@ import { cliRepoClone, cliRepoList } from '../../lib/commands';
 import { openFolderDialog } from '../../lib/shell';
 import { Spinner } from '../../lib/Spinner';
 import type { CloudRepo } from '../../lib/types';
-import { Modal } from './Modal';
+import { Modal } from '../../ui/Modal';
 import { filterRepos } from './rules';
 import { InlineCode } from './InlineCode';
 

@@ -1,7 +1,5 @@
 import { useEffect, useRef, type ReactNode, type RefObject } from 'react';
-
-const FOCUSABLE =
-  'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
+import { FOCUSABLE, trapTab } from './focusTrap';
 
 interface Props {
   /** Id of the element that names the dialog. */
@@ -45,20 +43,7 @@ export function Modal({
         if (latest.current.closable) latest.current.onClose();
         return;
       }
-      if (e.key !== 'Tab' || !panel.current) return;
-      const items = [...panel.current.querySelectorAll<HTMLElement>(FOCUSABLE)];
-      const active = document.activeElement;
-      const inside = active instanceof Node && panel.current.contains(active);
-      if (items.length === 0) {
-        e.preventDefault();
-        panel.current.focus();
-      } else if (e.shiftKey && (!inside || active === items[0] || active === panel.current)) {
-        e.preventDefault();
-        items[items.length - 1]?.focus();
-      } else if (!e.shiftKey && (!inside || active === items[items.length - 1])) {
-        e.preventDefault();
-        items[0]?.focus();
-      }
+      if (panel.current) trapTab(e, panel.current);
     };
     document.addEventListener('keydown', onKey);
     return () => {
