@@ -162,7 +162,20 @@ describe('cloud projects through the stand-in CLI', () => {
     ]);
   });
 
+  test('real Tab and Shift+Tab keep focus inside the cloud dialog; Escape closes it', async () => {
+    // This engine sends a real Shift+Tab as key "Unidentified": a trap that looks at the key
+    // name alone let focus walk out to the recent list behind the dialog.
+    const focusInDialog = () => browser.execute(() => !!document.activeElement?.closest('[role="dialog"]'));
+    for (const key of ['shift+Tab', 'shift+Tab', 'shift+Tab', 'shift+Tab', 'Tab', 'Tab', 'Tab', 'Tab', 'Tab']) {
+      await typeIntoPicker(key);
+      assert.equal(await focusInDialog(), true, `focus left the dialog after ${key}`);
+    }
+    await typeIntoPicker('Escape');
+    await waitFor('the dialog to close', async () => !(await browser.$(DIALOG).isExisting()));
+  });
+
   test('cloning a project with docs opens it in its own window', async () => {
+    await openFromCloud();
     await clickButton(browser, 'acme/team-handbook', DIALOG, { partial: true });
     const cloned = join(clones, 'team-handbook');
     await waitFor('the project window', async () => (await openWindows()).includes(cloned), { timeout: 30000 });
