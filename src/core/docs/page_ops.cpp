@@ -147,24 +147,31 @@ Result<std::optional<fs::path>> renumber(const fs::path& folder, std::vector<Ren
     return std::optional<fs::path>();
 }
 
+// Renames a page of `folder`, and its children folder if it has one, to a temporary name
+// that keeps its bare name, ready for renumbering.
+Result<Renumbered> to_temp_name(const fs::path& page, TempNames& names, RenameJournal& journal,
+                                const char* page_error, const char* dir_error) {
+    const fs::path folder = page.parent_path();
+    const std::string stem = page.stem().string();
+    Renumbered it;
+    it.bare = bare_name(stem);
+    const std::string tmp = names.stem(it.bare);
+    it.page = folder / (tmp + ".md");
+    TRY(journal.rename(page, it.page, page_error));
+    if (is_dir(folder / stem)) {
+        it.dir = folder / tmp;
+        TRY(journal.rename(folder / stem, *it.dir, dir_error));
+    }
+    return it;
+}
+
 Status compact(const fs::path& folder, RenameJournal& journal) {
     std::vector<fs::path> pages = TRY(sibling_pages(folder));
     if (pages.empty()) return {};
     TempNames names("__rn", now_since_epoch(true));
     std::vector<Renumbered> items;
-    for (const auto& page : pages) {
-        std::string stem = page.stem().string();
-        Renumbered it;
-        it.bare = bare_name(stem);
-        std::string tmp = names.stem(it.bare);
-        it.page = folder / (tmp + ".md");
-        TRY(journal.rename(page, it.page, "temp rename failed"));
-        if (is_dir(folder / stem)) {
-            it.dir = folder / tmp;
-            TRY(journal.rename(folder / stem, *it.dir, "temp rename dir failed"));
-        }
-        items.push_back(std::move(it));
-    }
+    for (const auto& page : pages)
+        items.push_back(TRY(to_temp_name(page, names, journal, "temp rename failed", "temp rename dir failed")));
     TRY(renumber(folder, items, journal));
     return {};
 }
@@ -356,18 +363,9 @@ Result<std::string> move_doc(const std::string& project_root, const std::string&
             if (i == at) items.push_back(moved);
             if (i == pages.size()) break;
             const fs::path& page = pages[i];
-            const std::string stem = page.stem().string();
-            if (!is_valid_utf8(stem)) return fail("sibling stem missing: " + quoted_path(page));
-            Renumbered it;
-            it.bare = bare_name(stem);
-            const std::string tmp = re.stem(it.bare);
-            it.page = dest / (tmp + ".md");
-            TRY(journal.rename(page, it.page, "temp rename sibling failed"));
-            if (is_dir(dest / stem)) {
-                it.dir = dest / tmp;
-                TRY(journal.rename(dest / stem, *it.dir, "temp rename sibling dir failed"));
-            }
-            items.push_back(std::move(it));
+            if (!is_valid_utf8(page.stem().string())) return fail("sibling stem missing: " + quoted_path(page));
+            items.push_back(
+                TRY(to_temp_name(page, re, journal, "temp rename sibling failed", "temp rename sibling dir failed")));
         }
         std::optional<fs::path> final_page = TRY(renumber(dest, items, journal));
         if (!final_page) return fail("src not located in dest after move");
