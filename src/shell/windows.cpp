@@ -406,8 +406,9 @@ void Windows::show_current(const std::string& label) {
 std::optional<std::string> Windows::project_of(const std::string& label) const {
     const Entry* e = find(label);
     if (!e) return std::nullopt;
-    if (e->project || !label.starts_with("automation-")) return e->project;
-    // A test's window shows whatever its address names.
+    if (e->project) return e->project;
+    // A window opened otherwise (a test's) shows what its address names; the picker and the
+    // updater name no project.
     const char* uri = webkit_web_view_get_uri(e->view);
     auto path = uri ? docs::query_path(uri) : std::nullopt;
     auto canonical = path ? docs::canonical_opt(*path) : std::nullopt;
