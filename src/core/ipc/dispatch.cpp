@@ -178,12 +178,6 @@ Status Dispatcher::check_declarations() const {
 
 bool Dispatcher::has(const std::string& name) const { return table_.count(name) != 0; }
 
-std::vector<std::string> Dispatcher::names() const {
-    std::vector<std::string> out;
-    for (const auto& [name, _] : table_) out.push_back(name);
-    return out;
-}
-
 std::vector<Dispatcher::CommandInfo> Dispatcher::commands() const {
     std::vector<CommandInfo> out;
     for (const auto& [_, c] : table_) out.push_back(c.info);

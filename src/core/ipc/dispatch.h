@@ -143,7 +143,6 @@ public:
     Status check_event(const std::string& event, const Json& payload) const;
 
     bool has(const std::string& name) const;
-    std::vector<std::string> names() const;
 
     // Decodes the arguments, applies the access rule and runs the command where its Exec
     // says. `reply` is called exactly once: on the calling thread for unknown names,
