@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test: C++ (CTest), UI (Vitest and
-# type check) and end-to-end (the real application under Xvfb via WebDriver).
+# Sets up the machine, builds, and runs every test: C++ (CTest), UI (Vitest, type
+# check and lint) and end-to-end (the real application under Xvfb via WebDriver).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TOLVARINE_BUILD_DIR:-$root/build}"
@@ -15,6 +15,7 @@ run() {
 }
 run "core tests (ctest)" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 run "ui type check" bash -c "cd '$root/ui' && npm run --silent typecheck"
+run "ui lint (eslint)" bash -c "cd '$root/ui' && npm run --silent lint"
 run "ui tests (vitest)" bash -c "cd '$root/ui' && npm test --silent"
 run "end-to-end" "$root/tests/e2e/run.sh" "$build"
 

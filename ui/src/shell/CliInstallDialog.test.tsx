@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
 import { installFakeBackend, type FakeCommand } from '../test/fakeBackend';
-import { NODE_DOWNLOAD_URL } from '../lib/settings';
+import { NODE_DOWNLOAD_URL } from '../platform/settings';
 import { CliInstallDialog } from './CliInstallDialog';
 import { INSTALL_COMMAND } from './cli/format';
 
@@ -228,10 +228,11 @@ describe('install dialog without npm', () => {
 });
 
 describe('closing', () => {
-  it('Escape closes while Node downloads; the download goes on and reopening starts with a fresh check', async () => {
+  it('Escape closes while Node downloads; reopening shows the same download, which then checks again', async () => {
     const download = deferred();
+    let npm: unknown = { status: 'not_installed' };
     const { backend, onClose, reopen } = startDialog({
-      cli_npm_status: () => ({ status: 'not_installed' }),
+      cli_npm_status: () => npm,
       cli_install_node: () => download.promise,
     });
     fireEvent.click(await screen.findByRole('button', { name: /Install Node automatically/ }));
@@ -240,13 +241,16 @@ describe('closing', () => {
     expect(onClose).toHaveBeenCalledTimes(1);
     expect(dialog()).toBeNull();
 
-    reopen();
-    expect(screen.getByText('Checking your system…')).toBeTruthy();
-    await screen.findByRole('button', { name: /Install Node automatically/ });
-    // The earlier download's events and its end no longer steer the reopened dialog.
     emit('node-install:progress', { downloaded: 10, total: 100 });
+    reopen();
+    expect(screen.getByText('Downloading Node.js…')).toBeTruthy();
+    expect(screen.getByRole('progressbar').getAttribute('aria-valuenow')).toBe('10');
+    expect(screen.queryByRole('button', { name: /Install Node automatically/ })).toBeNull();
+    expect(backend.callsTo('cli_install_node')).toHaveLength(1);
+
+    npm = NPM_OK;
     await act(async () => download.resolve('/home/me/.tolvarine/node'));
-    expect(screen.queryByText('Downloading Node.js…')).toBeNull();
+    await screen.findByText('npm 10.9.2 detected');
     expect(backend.callsTo('cli_npm_status')).toHaveLength(2);
   });
 

@@ -1,8 +1,8 @@
 import { useEffect, type ReactNode } from 'react';
 import { CircleCheck, Copy, Download, ExternalLink, Terminal, X } from 'lucide-react';
-import { NODE_DOWNLOAD_URL } from '../lib/settings';
-import { openExternal } from '../lib/shell';
-import { Spinner } from '../lib/Spinner';
+import { NODE_DOWNLOAD_URL } from '../platform/settings';
+import { openExternal } from '../platform/shell';
+import { Spinner } from '../ui/Spinner';
 import { downloadProgress, FAILED_LINES_SHOWN, INSTALL_COMMAND } from './cli/format';
 import { LogBox } from './cli/LogBox';
 import { useCopy } from './cli/useCopy';

@@ -1,11 +1,13 @@
 import { useEffect, useRef, useState } from 'react';
 import { TriangleAlert } from 'lucide-react';
-import { listen } from '../lib/bridge';
-import { cliInstall } from '../lib/commands';
-import { Spinner } from '../lib/Spinner';
+import { listen } from '../platform/bridge';
+import { cliInstall } from '../platform/commands';
+import { Spinner } from '../ui/Spinner';
 import { lineText } from './cli/format';
 import { LogBox } from './cli/LogBox';
 import { trapTab } from '../ui/focusTrap';
+import { useKeys } from '../ui/keymap';
+import { useRequests } from '../ui/requests';
 
 interface Props {
   current: string | null;
@@ -26,32 +28,16 @@ export function CliNotice({ current, required, onDismiss, onUpdated }: Props) {
   const [state, setState] = useState<NoticeState>({ kind: 'idle' });
   const panel = useRef<HTMLDivElement>(null);
   const updateRef = useRef<HTMLButtonElement>(null);
-  const live = useRef(true);
-  const latest = useRef({ onDismiss, installing: false });
-  latest.current = { onDismiss, installing: state.kind === 'installing' };
-
-  useEffect(() => {
-    live.current = true;
-    return () => {
-      live.current = false;
-    };
-  }, []);
-
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') {
-        // Capture phase on the window: nothing underneath (an open dialog, the editor) sees it.
-        e.stopPropagation();
-        e.preventDefault();
-        if (!latest.current.installing) latest.current.onDismiss();
-        return;
-      }
-      // Keep Tab inside the notice, ahead of any dialog's own focus trap below it.
-      if (panel.current && trapTab(e, panel.current)) e.stopPropagation();
-    };
-    window.addEventListener('keydown', onKey, true);
-    return () => window.removeEventListener('keydown', onKey, true);
-  }, []);
+  const requests = useRequests();
+  const trap = (e: KeyboardEvent) => (panel.current ? trapTab(e, panel.current) : false);
+  // Above every dialog: nothing underneath sees these keys while the notice shows.
+  useKeys('alert', {
+    Escape: () => {
+      if (state.kind !== 'installing') onDismiss();
+    },
+    Tab: trap,
+    'Shift-Tab': trap,
+  });
 
   // "Update now" / "Retry" has the focus whenever the buttons are shown; while
   // installing the panel itself holds it.
@@ -60,23 +46,24 @@ export function CliNotice({ current, required, onDismiss, onUpdated }: Props) {
   }, [state.kind]);
 
   const update = async () => {
+    const current = requests.latest();
     let lines: string[] = [];
     setState({ kind: 'installing', lines });
     const off = listen('cli-install:line', (line) => {
       lines = [...lines, lineText(line)];
-      if (live.current) setState({ kind: 'installing', lines });
+      if (current()) setState({ kind: 'installing', lines });
     });
     try {
       await cliInstall();
     } catch (e) {
-      if (live.current) setState({ kind: 'failed', message: String(e), lines });
+      if (current()) setState({ kind: 'failed', message: String(e), lines });
       return;
     } finally {
       off();
     }
     await Promise.resolve(onUpdated()).catch(() => {});
     // Still mounted once the version has been read again: it is still too old.
-    if (live.current) {
+    if (current()) {
       setState({
         kind: 'failed',
         message: `The update finished, but the CLI still reports a version older than ${required}.`,

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { installFakeBackend, type FakeCommand } from '../test/fakeBackend';
-import type { AccountStatus, CloudRepo, RecentEntry } from '../lib/types';
+import type { AccountStatus, CloudRepo, RecentEntry } from '../platform/types';
 import { Picker } from './Picker';
 
 const SITE = { root: '/home/me/site', display_name: 'site', has_docs: true };
@@ -294,7 +294,10 @@ describe('account', () => {
     const backend = startPicker({
       cli_whoami: () => (installed ? ADA : { status: 'not_installed' }),
       cli_npm_status: () => ({ status: 'available', version: '10.9.2' }),
-      cli_install: () => (installed = true) && '/home/me/.tolvarine/cli',
+      cli_install: () => {
+        installed = true;
+        return '/home/me/.tolvarine/cli';
+      },
     });
     fireEvent.click(await screen.findByRole('button', { name: 'Install' }));
     fireEvent.click(await within(screen.getByRole('dialog')).findByRole('button', { name: 'Install' }));

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { CloudDownload, FolderOpen, Pin, TriangleAlert } from 'lucide-react';
-import { listen } from '../lib/bridge';
+import { listen } from '../platform/bridge';
 import {
   initDocs,
   openProjectWindow,
@@ -8,11 +8,11 @@ import {
   removeRecent,
   setPinned,
   validateProject,
-} from '../lib/commands';
-import { APP_TITLE } from '../lib/settings';
-import { openFolderDialog } from '../lib/shell';
-import { Spinner } from '../lib/Spinner';
-import type { ProjectInfo, RecentEntry } from '../lib/types';
+} from '../platform/commands';
+import { APP_TITLE } from '../platform/settings';
+import { openFolderDialog } from '../platform/shell';
+import { Spinner } from '../ui/Spinner';
+import type { ProjectInfo, RecentEntry } from '../platform/types';
 import { CliInstallDialog } from './CliInstallDialog';
 import { AccountStrip } from './picker/AccountStrip';
 import { CloudDialog } from './picker/CloudDialog';
@@ -22,7 +22,8 @@ import { PinnedCard } from './picker/PinnedCard';
 import { RecentRow } from './picker/RecentRow';
 import { useAccount } from './picker/useAccount';
 import { useRecents } from './picker/useRecents';
-import { ThemeToggle } from './ThemeToggle';
+import { ThemeToggle } from '../ui/ThemeToggle';
+import { useWindowCommands } from '../ui/commands';
 
 /** An opening indicator never outlives this, even without a ready event. */
 export const OPENING_TIMEOUT_MS = 5_000;
@@ -156,7 +157,7 @@ export function Picker() {
     setCloudOpen(true);
   }, []);
 
-  useEffect(() => listen('menu:open-cloud', openCloud), [openCloud]);
+  useWindowCommands({ 'open-cloud': openCloud });
 
   const onCloned = useCallback(
     (path: string) => {

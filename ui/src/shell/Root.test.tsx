@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { installFakeBackend, type FakeCommand } from '../test/fakeBackend';
-import { THEME_STORAGE_KEY, themeStore } from '../lib/theme';
-import { HELP_URL } from '../lib/settings';
+import { THEME_STORAGE_KEY, themeStore } from '../ui/theme';
+import { HELP_URL } from '../platform/settings';
 import { Root } from './Root';
 
 const SITE = { root: '/home/me/site', display_name: 'site', has_docs: true };

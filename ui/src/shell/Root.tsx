@@ -1,5 +1,5 @@
 import { lazy, Suspense, useCallback, useEffect, useRef, useState } from 'react';
-import { hexToRgba } from '../lib/color';
+import { hexToRgba } from '../platform/color';
 import {
   cliVersion,
   openPickerWindow,
@@ -7,9 +7,8 @@ import {
   openUpdaterWindow,
   showCurrentWindow,
   validateProject,
-} from '../lib/commands';
-import { afterTwoFrames } from '../lib/frames';
-import { FORWARDED_HANDLERS, wireMenu, type MenuHandlers, type WorkspaceHandlers } from '../lib/menu';
+} from '../platform/commands';
+import { afterTwoFrames } from '../platform/frames';
 import {
   DARK_BACKGROUND,
   HELP_URL,
@@ -17,7 +16,7 @@ import {
   LIGHT_BACKGROUND,
   MIN_CLI_VERSION,
   WEBSITE_URL,
-} from '../lib/settings';
+} from '../platform/settings';
 import {
   closeWindow,
   openExternal,
@@ -25,12 +24,14 @@ import {
   setWindowBackground,
   setWindowTheme,
   setWindowTitle,
-} from '../lib/shell';
-import { themeStore, useTheme } from '../lib/theme';
-import type { ProjectInfo } from '../lib/types';
-import { startUpdateChecks } from '../lib/updates';
-import { isOlderVersion } from '../lib/version';
-import { windowTitle } from '../lib/windowTitle';
+} from '../platform/shell';
+import { useWindowCommands } from '../ui/commands';
+import { useRequests } from '../ui/requests';
+import { themeStore, useTheme } from '../ui/theme';
+import type { ProjectInfo } from '../platform/types';
+import { startUpdateChecks } from './updater/updates';
+import { isOlderVersion } from './version';
+import { windowTitle } from '../platform/windowTitle';
 import { Picker } from './Picker';
 
 // Only the picker is in the start-up script; the other views load when first shown.
@@ -62,7 +63,6 @@ function MainRoot({ path }: { path: string | null }) {
   const [cli, setCli] = useState<string | null | undefined>(undefined);
   const [cliNoticeDismissed, setCliNoticeDismissed] = useState(false);
   const shown = useRef(false);
-  const workspaceHandlers = useRef<WorkspaceHandlers>({});
   const { resolved } = useTheme();
 
   const projectRoot = useRef<string | undefined>(undefined);
@@ -86,23 +86,21 @@ function MainRoot({ path }: { path: string | null }) {
   }, []);
 
   // Start-up queries.
+  const requests = useRequests();
   useEffect(() => {
-    let live = true;
+    const current = requests.latest();
     if (path !== null) {
       // Fetched while the folder is validated rather than after.
       void loadWorkspace().catch(ignore);
       validateProject(path)
         .then((info) => {
-          if (live && info?.has_docs) changeProject(info);
+          if (current() && info?.has_docs) changeProject(info);
         })
         .catch(ignore)
-        .finally(() => live && setValidating(false));
+        .finally(() => current() && setValidating(false));
     }
     refreshCliVersion();
-    return () => {
-      live = false;
-    };
-  }, [path, changeProject, refreshCliVersion]);
+  }, [path, changeProject, refreshCliVersion, requests]);
 
   // A window without a project path shows itself once the first render has painted.
   useEffect(() => (path === null ? afterTwoFrames(showWindow) : undefined), [path, showWindow]);
@@ -132,10 +130,8 @@ function MainRoot({ path }: { path: string | null }) {
     await closeWindow().catch(() => changeProject(null));
   }, [path, changeProject]);
 
-  // Read at event time so handlers always see the current state.
-  const rootHandlers = useRef<MenuHandlers>({});
-  rootHandlers.current = {
-    onOpenFolder: () => {
+  useWindowCommands({
+    'open-folder': () => {
       void (async () => {
         const chosen = await openFolderDialog();
         if (!chosen) return;
@@ -143,28 +139,18 @@ function MainRoot({ path }: { path: string | null }) {
         if (info?.has_docs) changeProject(info);
       })().catch(ignore);
     },
-    onOpenFolderNewWindow: () => {
+    'open-folder-new-window': () => {
       void (async () => {
         const chosen = await openFolderDialog();
         if (chosen) await openProjectWindow(chosen);
       })().catch(ignore);
     },
-    onToggleTheme: () => themeStore.toggle(),
-    onHelp: () => void openExternal(HELP_URL).catch(ignore),
-    onVisitWebsite: () => void openExternal(WEBSITE_URL).catch(ignore),
-    onReportIssue: () => void openExternal(ISSUES_URL).catch(ignore),
-    onCheckUpdates: () => void openUpdaterWindow().catch(ignore),
-  };
-
-  useEffect(
-    () =>
-      wireMenu(() => {
-        const handlers: MenuHandlers = { ...rootHandlers.current };
-        for (const name of FORWARDED_HANDLERS) handlers[name] = workspaceHandlers.current[name];
-        return handlers;
-      }),
-    [],
-  );
+    'toggle-theme': () => themeStore.toggle(),
+    help: () => void openExternal(HELP_URL).catch(ignore),
+    'visit-website': () => void openExternal(WEBSITE_URL).catch(ignore),
+    'report-issue': () => void openExternal(ISSUES_URL).catch(ignore),
+    'check-updates': () => void openUpdaterWindow().catch(ignore),
+  });
 
   const dismissCliNotice = useCallback(() => setCliNoticeDismissed(true), []);
   const showCliNotice =
@@ -179,7 +165,6 @@ function MainRoot({ path }: { path: string | null }) {
             project={project}
             onLeave={() => void leaveProject()}
             onPageTitle={setPageTitle}
-            handlers={workspaceHandlers.current}
             onFirstPaint={showWindow}
           />
         </Suspense>

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { installFakeBackend, type FakeCommand } from '../test/fakeBackend';
-import { SKIPPED_VERSION_KEY } from '../lib/updates';
-import type { AvailableUpdate } from '../lib/types';
+import { SKIPPED_VERSION_KEY } from './updater/updates';
+import type { AvailableUpdate } from '../platform/types';
 import { AUTO_CLOSE_MS, SHOW_DELAY_MS, Updater } from './Updater';
 
 const MIB = 1024 * 1024;

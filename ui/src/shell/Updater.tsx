@@ -1,16 +1,19 @@
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { CircleAlert, CircleCheck, Download } from 'lucide-react';
-import { showCurrentWindow } from '../lib/commands';
-import { closeWindow } from '../lib/shell';
-import { Spinner } from '../lib/Spinner';
-import type { AvailableUpdate } from '../lib/types';
+import { showCurrentWindow } from '../platform/commands';
+import { closeWindow } from '../platform/shell';
+import { Button } from '../ui/Button';
+import { useKeys } from '../ui/keymap';
+import { useRequests } from '../ui/requests';
+import { Spinner } from '../ui/Spinner';
+import type { AvailableUpdate } from '../platform/types';
 import {
   checkForUpdate,
   downloadAndInstall,
   relaunch,
   writeSkippedVersion,
   type InstallEvent,
-} from '../lib/updates';
+} from './updater/updates';
 import { formatMiB, progressPercent } from './updater/format';
 import { ReleaseNotes } from './updater/ReleaseNotes';
 
@@ -46,10 +49,9 @@ const showWindow = () => void showCurrentWindow().catch(ignore);
 /** The updater window: checks, offers the update with its notes, installs and restarts. */
 export function Updater() {
   const [state, setState] = useState<State>({ kind: 'checking' });
-  const stateRef = useRef(state);
-  stateRef.current = state;
   // The update the check found; dismissing the window skips its version.
   const found = useRef<AvailableUpdate | null>(null);
+  const requests = useRequests();
 
   const dismiss = useCallback(() => {
     if (found.current) writeSkippedVersion(found.current.version);
@@ -57,30 +59,27 @@ export function Updater() {
   }, []);
 
   useEffect(() => {
-    let live = true;
+    const current = requests.latest();
     checkForUpdate().then(
       (update) => {
-        if (!live) return;
+        if (!current()) return;
         found.current = update;
         setState(update ? { kind: 'available', update } : { kind: 'none' });
       },
-      (e) => live && setState({ kind: 'error', message: errorText(e) }),
+      (e) => current() && setState({ kind: 'error', message: errorText(e) }),
     );
-    return () => {
-      live = false;
-    };
-  }, []);
+  }, [requests]);
 
   // Shown at once with a result, or with the spinner when the check takes a while.
+  const checking = state.kind === 'checking';
   useEffect(() => {
-    const timer = setTimeout(() => {
-      if (stateRef.current.kind === 'checking') showWindow();
-    }, SHOW_DELAY_MS);
+    if (!checking) {
+      showWindow();
+      return;
+    }
+    const timer = setTimeout(showWindow, SHOW_DELAY_MS);
     return () => clearTimeout(timer);
-  }, []);
-  useEffect(() => {
-    if (state.kind !== 'checking') showWindow();
-  }, [state.kind]);
+  }, [checking]);
 
   useEffect(() => {
     if (state.kind !== 'none') return;
@@ -88,13 +87,11 @@ export function Updater() {
     return () => clearTimeout(timer);
   }, [state.kind, dismiss]);
 
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape' && stateRef.current.kind !== 'installing') dismiss();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [dismiss]);
+  useKeys('window', {
+    Escape: () => {
+      if (state.kind !== 'installing') dismiss();
+    },
+  });
 
   const install = useCallback(async (update: AvailableUpdate) => {
     setState({ kind: 'installing', version: update.version, downloaded: 0 });
@@ -115,11 +112,6 @@ export function Updater() {
     </div>
   );
 }
-
-const secondaryButton =
-  'focus-ring rounded-md border border-zinc-300 bg-white px-4 py-1.5 text-sm font-medium hover:bg-zinc-100 dark:border-zinc-700 dark:bg-zinc-900 dark:hover:bg-zinc-800';
-const primaryButton =
-  'focus-ring rounded-md bg-sky-600 px-4 py-1.5 text-sm font-medium text-white hover:bg-sky-500 dark:bg-sky-500 dark:hover:bg-sky-400';
 
 function Centered({ children }: { children: ReactNode }) {
   return <div className="flex flex-1 flex-col items-center justify-center gap-3 text-center">{children}</div>;
@@ -158,9 +150,9 @@ function UpdaterBody({
           <p className="max-h-32 max-w-md overflow-y-auto whitespace-pre-wrap break-words text-sm text-zinc-600 dark:text-zinc-300">
             {state.message}
           </p>
-          <button type="button" autoFocus onClick={onDismiss} className={`${secondaryButton} mt-2`}>
+          <Button size="lg" autoFocus onClick={onDismiss} className="mt-2">
             Close
-          </button>
+          </Button>
         </Centered>
       );
     case 'available': {
@@ -181,12 +173,12 @@ function UpdaterBody({
             <ReleaseNotes markdown={update.body} />
           </div>
           <div className="flex justify-end gap-2">
-            <button type="button" onClick={onDismiss} className={secondaryButton}>
+            <Button size="lg" onClick={onDismiss}>
               Later
-            </button>
-            <button type="button" autoFocus onClick={() => onInstall(update)} className={primaryButton}>
+            </Button>
+            <Button variant="primary" size="lg" autoFocus onClick={() => onInstall(update)}>
               Install and restart
-            </button>
+            </Button>
           </div>
         </div>
       );

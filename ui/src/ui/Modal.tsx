@@ -1,5 +1,6 @@
 import { useEffect, useRef, type ReactNode, type RefObject } from 'react';
 import { FOCUSABLE, trapTab } from './focusTrap';
+import { useKeys, type Layer } from './keymap';
 
 interface Props {
   /** Id of the element that names the dialog. */
@@ -11,6 +12,8 @@ interface Props {
   initialFocus?: RefObject<HTMLElement | null>;
   /** Width and layout of the panel. */
   panelClassName?: string;
+  /** "alert" for a notice that must stay above any dialog. */
+  layer?: Extract<Layer, 'modal' | 'alert'>;
   children: ReactNode;
 }
 
@@ -25,39 +28,35 @@ export function Modal({
   closable = true,
   initialFocus,
   panelClassName = 'max-w-lg',
+  layer = 'modal',
   children,
 }: Props) {
   const panel = useRef<HTMLDivElement>(null);
-  // Read at event time so the listener never needs re-registering.
-  const latest = useRef({ onClose, closable });
-  latest.current = { onClose, closable };
+  const trap = (e: KeyboardEvent) => (panel.current ? trapTab(e, panel.current) : false);
+  useKeys(layer, {
+    Escape: () => {
+      if (closable) onClose();
+    },
+    Tab: trap,
+    'Shift-Tab': trap,
+  });
 
   useEffect(() => {
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     const first = initialFocus?.current ?? panel.current?.querySelector<HTMLElement>(FOCUSABLE);
     (first ?? panel.current)?.focus();
-
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') {
-        e.preventDefault();
-        if (latest.current.closable) latest.current.onClose();
-        return;
-      }
-      if (panel.current) trapTab(e, panel.current);
-    };
-    document.addEventListener('keydown', onKey);
     return () => {
-      document.removeEventListener('keydown', onKey);
       if (previous?.isConnected) previous.focus();
     };
     // Mount-only: focus moves in once and back once.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   return (
     <div
       className="fixed inset-0 z-40 flex items-center justify-center bg-zinc-950/40 p-4 backdrop-blur-sm"
       onMouseDown={(e) => {
-        if (e.target === e.currentTarget && latest.current.closable) latest.current.onClose();
+        if (e.target === e.currentTarget && closable) onClose();
       }}
     >
       <div

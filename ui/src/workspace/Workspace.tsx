@@ -1,9 +1,8 @@
 import { useEffect } from 'react';
 import { ArrowLeft, FolderGit2 } from 'lucide-react';
-import type { WorkspaceHandlers } from '../lib/menu';
-import type { ProjectInfo } from '../lib/types';
-import { afterTwoFrames } from '../lib/frames';
-import { ThemeToggle } from '../shell/ThemeToggle';
+import type { ProjectInfo } from '../platform/types';
+import { afterTwoFrames } from '../platform/frames';
+import { ThemeToggle } from '../ui/ThemeToggle';
 
 export interface WorkspaceProps {
   project: ProjectInfo;
@@ -11,8 +10,6 @@ export interface WorkspaceProps {
   onLeave: () => void;
   /** Reports the page title for the window title ("• " prefix while unsaved). */
   onPageTitle: (title: string | null) => void;
-  /** Filled with the menu handlers the workspace implements while mounted. */
-  handlers: WorkspaceHandlers;
   /** Called once, after the workspace has first painted. */
   onFirstPaint: () => void;
 }

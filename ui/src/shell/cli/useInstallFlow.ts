@@ -1,6 +1,8 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { listen } from '../../lib/bridge';
-import { cliInstall, cliInstallNode, cliNpmStatus } from '../../lib/commands';
+import { useCallback, useLayoutEffect, useState } from 'react';
+import { listen } from '../../platform/bridge';
+import { cliInstall, cliInstallNode, cliNpmStatus } from '../../platform/commands';
+import { useRequests } from '../../ui/requests';
+import { useLatest } from '../../ui/useLatest';
 import { appendCapped, CLI_LINE_CAP, lineText, NODE_LINE_CAP } from './format';
 
 export type InstallState =
@@ -15,30 +17,16 @@ export type InstallState =
 const byteCount = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) && v > 0 ? v : 0);
 
 /**
- * The install dialog's state machine. Every opening and every action starts a
- * new generation; answers and events of an older one no longer touch the state
- * (a Node download goes on when the dialog closes, and may end after it reopened).
+ * The install dialog's state machine. Every action supersedes the one before:
+ * answers and events of an older one no longer touch the state.
  */
 export function useInstallFlow(open: boolean, onInstalled: () => void) {
   const [state, setState] = useState<InstallState>({ kind: 'checking' });
-  const generation = useRef(0);
-  const live = useRef(true);
-  const installed = useRef(onInstalled);
-  installed.current = onInstalled;
-
-  useEffect(() => {
-    live.current = true;
-    return () => {
-      live.current = false;
-      generation.current += 1;
-    };
-  }, []);
-
-  const begin = () => ++generation.current;
-  const current = (gen: number) => live.current && gen === generation.current;
+  const requests = useRequests();
+  const installed = useLatest(onInstalled);
 
   const check = useCallback(async () => {
-    const gen = begin();
+    const current = requests.latest();
     setState({ kind: 'checking' });
     let next: InstallState;
     try {
@@ -47,14 +35,14 @@ export function useInstallFlow(open: boolean, onInstalled: () => void) {
     } catch {
       next = { kind: 'needs_node' };
     }
-    if (current(gen)) setState(next);
-  }, []);
+    if (current()) setState(next);
+  }, [requests]);
 
   const installNode = useCallback(async () => {
-    const gen = begin();
+    const current = requests.latest();
     let progress = { downloaded: 0, total: 0 };
     let lines: string[] = [];
-    const show = () => current(gen) && setState({ kind: 'installing_node', ...progress, lines });
+    const show = () => current() && setState({ kind: 'installing_node', ...progress, lines });
     show();
     const offProgress = listen('node-install:progress', (p) => {
       progress = { downloaded: byteCount(p?.downloaded), total: byteCount(p?.total) };
@@ -73,36 +61,40 @@ export function useInstallFlow(open: boolean, onInstalled: () => void) {
       offProgress();
       offLine();
     }
-    if (!current(gen)) return;
+    if (!current()) return;
     if (failure === null) void check();
     else setState({ kind: 'failed', message: failure, lines: [] });
-  }, [check]);
+  }, [check, requests]);
 
   const installCli = useCallback(async () => {
-    const gen = begin();
+    const current = requests.latest();
     let lines: string[] = [];
     setState({ kind: 'installing', lines });
     const off = listen('cli-install:line', (line) => {
       lines = appendCapped(lines, lineText(line), CLI_LINE_CAP);
-      if (current(gen)) setState({ kind: 'installing', lines });
+      if (current()) setState({ kind: 'installing', lines });
     });
     try {
       await cliInstall();
     } catch (e) {
-      if (current(gen)) setState({ kind: 'failed', message: String(e), lines });
+      if (current()) setState({ kind: 'failed', message: String(e), lines });
       return;
     } finally {
       off();
     }
-    if (current(gen)) setState({ kind: 'installed' });
+    if (current()) setState({ kind: 'installed' });
     // The CLI is in place whatever the dialog shows now.
     installed.current();
-  }, []);
+  }, [requests, installed]);
 
-  // Before paint, so a reopened dialog never flashes its previous state.
+  // A Node download goes on while the dialog is closed; reopened, the dialog shows it
+  // rather than offering a second one. Anything else starts over with a check, before
+  // paint so the previous state never flashes.
+  const downloading = useLatest(state.kind === 'installing_node');
   useLayoutEffect(() => {
-    if (open) void check();
-  }, [open, check]);
+    // eslint-disable-next-line react-hooks/set-state-in-effect
+    if (open && !downloading.current) void check();
+  }, [open, check, downloading]);
 
   return { state, check, installNode, installCli };
 }

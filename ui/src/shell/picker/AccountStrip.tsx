@@ -1,6 +1,6 @@
 import { Cloud, TriangleAlert, User } from 'lucide-react';
-import { Spinner } from '../../lib/Spinner';
-import type { AccountStatus } from '../../lib/types';
+import { Spinner } from '../../ui/Spinner';
+import type { AccountStatus } from '../../platform/types';
 
 interface Props {
   account: AccountStatus | undefined;

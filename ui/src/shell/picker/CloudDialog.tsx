@@ -1,10 +1,12 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { Cloud, Folder, Search, TriangleAlert, X } from 'lucide-react';
-import { cliRepoClone, cliRepoList } from '../../lib/commands';
-import { openFolderDialog } from '../../lib/shell';
-import { Spinner } from '../../lib/Spinner';
-import type { CloudRepo } from '../../lib/types';
+import { cliRepoClone, cliRepoList } from '../../platform/commands';
+import { openFolderDialog } from '../../platform/shell';
+import { Spinner } from '../../ui/Spinner';
+import type { CloudRepo } from '../../platform/types';
 import { Modal } from '../../ui/Modal';
+import { useRequests } from '../../ui/requests';
+import { useLatest } from '../../ui/useLatest';
 import { filterRepos } from './rules';
 import { InlineCode } from './InlineCode';
 
@@ -25,35 +27,32 @@ export function CloudDialog({ notice, onClose, onLoadFailed, onCloned, onCloneFa
   const [cloning, setCloning] = useState<string | null>(null);
   const filterField = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLUListElement>(null);
-  const live = useRef(true);
+  const requests = useRequests();
   const choosing = useRef(false);
-  const callbacks = useRef({ onLoadFailed });
-  callbacks.current = { onLoadFailed };
+  const loadFailed = useLatest(onLoadFailed);
 
   useEffect(() => {
-    live.current = true;
+    const current = requests.concurrent();
     cliRepoList()
-      .then((found) => live.current && setRepos(found))
-      .catch((e: unknown) => live.current && callbacks.current.onLoadFailed(String(e)));
-    return () => {
-      live.current = false;
-    };
-  }, []);
+      .then((found) => current() && setRepos(found))
+      .catch((e: unknown) => current() && loadFailed.current(String(e)));
+  }, [requests, loadFailed]);
 
   const choose = async (repo: CloudRepo) => {
     if (choosing.current || cloning !== null) return;
     choosing.current = true;
+    const current = requests.concurrent();
     try {
       const parentDir = await openFolderDialog(`Clone "${repo.name}" into…`).catch(() => null);
-      if (!parentDir || !live.current) return;
+      if (!parentDir || !current()) return;
       setCloning(repo.ravo_repo_id);
       try {
         const path = await cliRepoClone(repo.ravo_repo_id, parentDir);
-        if (live.current) onCloned(path);
+        if (current()) onCloned(path);
       } catch (e) {
-        if (live.current) onCloneFailed(String(e));
+        if (current()) onCloneFailed(String(e));
       } finally {
-        if (live.current) setCloning(null);
+        if (current()) setCloning(null);
       }
     } finally {
       choosing.current = false;

@@ -1,5 +1,5 @@
 import { PinOff } from 'lucide-react';
-import type { RecentEntry } from '../../lib/types';
+import type { RecentEntry } from '../../platform/types';
 import { LoadingDots } from './LoadingDots';
 import type { ProjectStatus } from './rules';
 import { StatusLine } from './StatusLine';

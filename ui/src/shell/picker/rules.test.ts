@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { CloudRepo } from '../../lib/types';
+import type { CloudRepo } from '../../platform/types';
 import { codeSegments, filterRepos, statusLine, type ProjectSummary } from './rules';
 
 const CLEAN: ProjectSummary = { branch: 'main', ahead: 0, behind: 0, changes: 0, mergeInProgress: false };

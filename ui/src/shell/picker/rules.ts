@@ -1,6 +1,6 @@
 // Pure rules of the picker: the git summary line of a recent project, its
 // tooltips, and the cloud project filter.
-import type { CloudRepo } from '../../lib/types';
+import type { CloudRepo } from '../../platform/types';
 
 export interface ProjectSummary {
   branch: string;

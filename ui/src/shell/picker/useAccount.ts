@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { cliLogin, cliLogout, cliWhoami } from '../../lib/commands';
-import type { AccountStatus } from '../../lib/types';
+import { cliLogin, cliLogout, cliWhoami } from '../../platform/commands';
+import type { AccountStatus } from '../../platform/types';
+import { useRequests } from '../../ui/requests';
 
 export const SIGN_IN_POLL_MS = 2_000;
 export const SIGN_IN_POLL_ATTEMPTS = 90;
@@ -11,38 +12,34 @@ const WHOAMI_FAILED: AccountStatus = { status: 'error', message: 'whoami failed'
 export function useAccount(setNotice: (notice: string | null) => void) {
   const [account, setAccount] = useState<AccountStatus | undefined>(undefined);
   const [polling, setPolling] = useState(false);
-  const live = useRef(true);
+  const requests = useRequests();
+  // Stopping the sign-in polling makes late answers of its ticks stale.
+  const polls = useRequests();
   const timer = useRef<ReturnType<typeof setInterval> | undefined>(undefined);
-  // Bumped whenever polling stops, so a late answer from an old tick is dropped.
-  const generation = useRef(0);
 
   const stopPolling = useCallback(() => {
     clearInterval(timer.current);
     timer.current = undefined;
-    generation.current += 1;
+    polls.cancelAll();
     setPolling(false);
-  }, []);
+  }, [polls]);
 
   const refresh = useCallback(() => {
+    const current = requests.concurrent();
     cliWhoami().then(
-      (status) => live.current && setAccount(status),
-      () => live.current && setAccount(WHOAMI_FAILED),
+      (status) => current() && setAccount(status),
+      () => current() && setAccount(WHOAMI_FAILED),
     );
-  }, []);
+  }, [requests]);
 
   useEffect(() => {
-    live.current = true;
     refresh();
-    return () => {
-      live.current = false;
-      clearInterval(timer.current);
-      generation.current += 1;
-    };
+    return () => clearInterval(timer.current);
   }, [refresh]);
 
   const startPolling = useCallback(() => {
     stopPolling();
-    const gen = generation.current;
+    const current = polls.concurrent();
     let attempts = 0;
     setPolling(true);
     timer.current = setInterval(() => {
@@ -52,7 +49,7 @@ export function useAccount(setNotice: (notice: string | null) => void) {
       cliWhoami()
         .catch(() => undefined)
         .then((status) => {
-          if (!live.current || gen !== generation.current) return;
+          if (!current()) return;
           if (status?.status === 'logged_in') {
             setAccount(status);
             stopPolling();
@@ -61,27 +58,29 @@ export function useAccount(setNotice: (notice: string | null) => void) {
           }
         });
     }, SIGN_IN_POLL_MS);
-  }, [stopPolling]);
+  }, [stopPolling, polls]);
 
   const signIn = useCallback(async () => {
     setNotice(null);
+    const current = requests.concurrent();
     try {
       await cliLogin();
     } catch (e) {
-      if (live.current) setNotice(String(e));
+      if (current()) setNotice(String(e));
       return;
     }
-    if (live.current) startPolling();
-  }, [setNotice, startPolling]);
+    if (current()) startPolling();
+  }, [setNotice, startPolling, requests]);
 
   const signOut = useCallback(async () => {
+    const current = requests.concurrent();
     try {
       const status = await cliLogout();
-      if (live.current) setAccount(status);
+      if (current()) setAccount(status);
     } catch (e) {
-      if (live.current) setNotice(`Sign out failed: ${String(e)}`);
+      if (current()) setNotice(`Sign out failed: ${String(e)}`);
     }
-  }, [setNotice]);
+  }, [setNotice, requests]);
 
   return { account, polling, signIn, cancelSignIn: stopPolling, signOut, refresh };
 }

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { gitMergeState, gitStatus, gitSyncStatus, listRecent } from '../../lib/commands';
-import type { RecentEntry } from '../../lib/types';
+import { gitMergeState, gitStatus, gitSyncStatus, listRecent } from '../../platform/commands';
+import type { RecentEntry } from '../../platform/types';
+import { useRequests } from '../../ui/requests';
 import type { ProjectStatus } from './rules';
 
 const ignore = () => {};
@@ -32,34 +33,48 @@ export function useRecents() {
   const [recents, setRecents] = useState<RecentEntry[]>([]);
   const [statuses, setStatuses] = useState<ReadonlyMap<string, ProjectStatus>>(new Map());
   const requested = useRef(new Set<string>());
-  const live = useRef(true);
+  const requests = useRequests();
 
   useEffect(() => {
-    live.current = true;
+    const current = requests.concurrent();
     listRecent()
-      .then((list) => live.current && setRecents(list))
+      .then((list) => current() && setRecents(list))
       .catch(ignore);
-    return () => {
-      live.current = false;
-    };
-  }, []);
+  }, [requests]);
+
+  // Unanswered when the picker unmounts: a remount (development's double mount) asks again.
+  const pending = useRef(new Set<string>());
+  useEffect(
+    () => () => {
+      for (const path of pending.current) requested.current.delete(path);
+      pending.current.clear();
+    },
+    [],
+  );
 
   useEffect(() => {
     for (const { path } of recents) {
       if (requested.current.has(path)) continue;
       requested.current.add(path);
+      pending.current.add(path);
+      const current = requests.concurrent();
       void summarise(path).then((status) => {
-        if (live.current) setStatuses((prev) => new Map(prev).set(path, status));
+        pending.current.delete(path);
+        if (current()) setStatuses((prev) => new Map(prev).set(path, status));
       });
     }
-  }, [recents]);
+  }, [recents, requests]);
 
   /** Adopts the list a changing command returns; its failures are silent. */
-  const adopt = useCallback((change: Promise<RecentEntry[]>) => {
-    return change.then((list) => {
-      if (live.current) setRecents(list);
-    }, ignore);
-  }, []);
+  const adopt = useCallback(
+    (change: Promise<RecentEntry[]>) => {
+      const current = requests.concurrent();
+      return change.then((list) => {
+        if (current()) setRecents(list);
+      }, ignore);
+    },
+    [requests],
+  );
 
   return { recents, statuses, adopt };
 }

@@ -1,6 +1,6 @@
 import type { MouseEvent } from 'react';
 import Markdown, { type Components } from 'react-markdown';
-import { openExternal } from '../../lib/shell';
+import { openExternal } from '../../platform/shell';
 
 // Links leave for the user's browser; the updater window never navigates.
 function openLink(e: MouseEvent<HTMLAnchorElement>) {

@@ -13,7 +13,7 @@ export type {
   RecentEntry,
   SyncStatus,
   WindowInfo,
-} from '../platform/contract';
+} from './contract';
 
 export type ResolvedTheme = 'light' | 'dark';
 

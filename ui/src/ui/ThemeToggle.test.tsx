@@ -1,6 +1,6 @@
 import { afterEach, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { THEME_STORAGE_KEY, themeStore } from '../lib/theme';
+import { THEME_STORAGE_KEY, themeStore } from './theme';
 import { ThemeToggle } from './ThemeToggle';
 
 afterEach(() => {

@@ -1,8 +1,8 @@
 // The shell's updater facility and the periodic update check of the picker and
 // project windows.
-import { invoke, listen } from './bridge';
-import { openUpdaterWindow } from './commands';
-import type { AvailableUpdate } from './types';
+import { invoke, listen } from '../../platform/bridge';
+import { openUpdaterWindow } from '../../platform/commands';
+import type { AvailableUpdate } from '../../platform/types';
 
 export const SKIPPED_VERSION_KEY = 'vimora-docs-skip-version';
 export const FIRST_UPDATE_CHECK_MS = 5_000;

@@ -1,7 +1,8 @@
 // Theme store: the mode ("system" | "light" | "dark") lives in local storage,
 // shared by all windows; the resolved theme drives the `dark` class.
 import { useSyncExternalStore } from 'react';
-import type { ResolvedTheme } from './types';
+import type { ResolvedTheme } from '../platform/types';
+import { createStore } from './store';
 
 export type ThemeMode = 'system' | 'light' | 'dark';
 export type { ResolvedTheme };
@@ -41,9 +42,20 @@ export function nextMode(mode: ThemeMode): ThemeMode {
   return CYCLE[mode];
 }
 
-export function createThemeStore(env: ThemeEnv): ThemeStore {
-  const listeners = new Set<() => void>();
+type ThemeAction = { type: 'set'; mode: ThemeMode; systemDark: boolean } | { type: 'system'; dark: boolean };
 
+const shade = (dark: boolean): ResolvedTheme => (dark ? 'dark' : 'light');
+
+/** A chosen mode, or a change of the desktop's preference (which only "system" follows). */
+function themeTransition(state: ThemeState, action: ThemeAction): ThemeState {
+  const next: ThemeState =
+    action.type === 'set'
+      ? { mode: action.mode, resolved: action.mode === 'system' ? shade(action.systemDark) : action.mode }
+      : { mode: state.mode, resolved: state.mode === 'system' ? shade(action.dark) : state.resolved };
+  return next.mode === state.mode && next.resolved === state.resolved ? state : next;
+}
+
+export function createThemeStore(env: ThemeEnv): ThemeStore {
   const readMode = (): ThemeMode => {
     try {
       const stored = env.storage()?.getItem(THEME_STORAGE_KEY);
@@ -52,34 +64,25 @@ export function createThemeStore(env: ThemeEnv): ThemeStore {
       return 'system';
     }
   };
+  const systemResolved = (): ResolvedTheme => (env.preference?.matches ? 'dark' : 'light');
+  const resolve = (mode: ThemeMode): ResolvedTheme => (mode === 'system' ? systemResolved() : mode);
 
-  const resolve = (mode: ThemeMode): ResolvedTheme => {
-    if (mode !== 'system') return mode;
-    return env.preference?.matches ? 'dark' : 'light';
+  const initialMode = readMode();
+  const store = createStore<ThemeState, ThemeAction>(
+    { mode: initialMode, resolved: resolve(initialMode) },
+    themeTransition,
+  );
+
+  const apply = ({ resolved }: ThemeState) => {
+    env.root.classList.toggle('dark', resolved === 'dark');
+    env.root.style.colorScheme = resolved;
   };
-
-  const compute = (): ThemeState => {
-    const mode = readMode();
-    return { mode, resolved: resolve(mode) };
-  };
-
-  // Cached so useSyncExternalStore sees a stable snapshot between changes.
-  let state = compute();
-
-  const publish = (next: ThemeState) => {
-    env.root.classList.toggle('dark', next.resolved === 'dark');
-    env.root.style.colorScheme = next.resolved;
-    if (next.mode !== state.mode || next.resolved !== state.resolved) {
-      state = next;
-      for (const listener of [...listeners]) listener();
-    }
-  };
-
   // The early script in index.html normally got here first; this keeps the store self-sufficient.
-  publish(state);
+  apply(store.getState());
+  store.subscribe(() => apply(store.getState()));
 
   env.preference?.addEventListener('change', () => {
-    if (readMode() === 'system') publish(compute());
+    if (readMode() === 'system') store.dispatch({ type: 'system', dark: systemResolved() === 'dark' });
   });
 
   const setMode = (mode: ThemeMode) => {
@@ -88,25 +91,20 @@ export function createThemeStore(env: ThemeEnv): ThemeStore {
     } catch {
       // Storage unavailable: the mode still applies to this document.
     }
-    publish({ mode, resolved: resolve(mode) });
+    store.dispatch({ type: 'set', mode, systemDark: systemResolved() === 'dark' });
   };
 
   return {
     readMode,
     setMode,
     toggle: () => setMode(resolve(readMode()) === 'dark' ? 'light' : 'dark'),
-    getState: () => state,
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-      };
-    },
+    getState: store.getState,
+    subscribe: store.subscribe,
   };
 }
 
 function browserEnv(): ThemeEnv {
-  let preference: DarkPreference | null = null;
+  let preference: DarkPreference | null;
   try {
     preference = window.matchMedia ? window.matchMedia(DARK_QUERY) : null;
   } catch {

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, expectTypeOf, it, vi } from 'vitest';
-import type { CommitRecord, Events } from '../platform/contract';
-import { assetUrl, invoke, listen, type ResultOf } from './bridge';
+import type { CommitRecord, Events } from './contract';
+import { assetUrl, invoke, listen, listenCoalesced, type ResultOf } from './bridge';
 
 function fakeIpc(postMessage: (message: string) => Promise<unknown>) {
   window.webkit = { messageHandlers: { ipc: { postMessage } } };
@@ -107,6 +107,48 @@ describe('events', () => {
     window.__tolvarineEmit?.('recents-changed', null);
     window.__tolvarineEmit?.('recents-changed', null);
     expect(seen).toEqual(['first', 'last', 'last']);
+  });
+});
+
+describe('listenCoalesced', () => {
+  const changed = (n: number) => window.__tolvarineEmit?.('docs:changed', { projectRoot: `/p${n}` });
+
+  it('hands a burst over once, in order, after a quiet spell; a steady stream at the latest after maxWait', () => {
+    vi.useFakeTimers();
+    const batches: string[][] = [];
+    const stop = listenCoalesced('docs:changed', (ps) => batches.push(ps.map((p) => p.projectRoot)), {
+      quietMs: 50,
+      maxWaitMs: 200,
+    });
+    for (let i = 1; i <= 5; i++) changed(i);
+    vi.advanceTimersByTime(49);
+    expect(batches).toEqual([]);
+    vi.advanceTimersByTime(1);
+    expect(batches).toEqual([['/p1', '/p2', '/p3', '/p4', '/p5']]);
+
+    // One every 30 ms never goes quiet: delivered 200 ms after the first, then again.
+    for (let i = 0; i < 10; i++) {
+      changed(i);
+      vi.advanceTimersByTime(30);
+    }
+    expect(batches.slice(1).map((b) => b.length)).toEqual([7]);
+    vi.advanceTimersByTime(50);
+    expect(batches.slice(1).map((b) => b.length)).toEqual([7, 3]);
+    stop();
+    vi.useRealTimers();
+  });
+
+  it('drops a burst not yet delivered when unsubscribed', () => {
+    vi.useFakeTimers();
+    const handler = vi.fn();
+    const stop = listenCoalesced('docs:changed', handler);
+    changed(1);
+    stop();
+    vi.advanceTimersByTime(1000);
+    changed(2);
+    vi.advanceTimersByTime(1000);
+    expect(handler).not.toHaveBeenCalled();
+    vi.useRealTimers();
   });
 });
 

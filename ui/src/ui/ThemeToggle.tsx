@@ -1,5 +1,5 @@
 import { MonitorSmartphone, Moon, Sun } from 'lucide-react';
-import { nextMode, themeStore, useTheme, type ThemeMode } from '../lib/theme';
+import { nextMode, themeStore, useTheme, type ThemeMode } from './theme';
 
 const LOOK: Record<ThemeMode, { label: string; Icon: typeof Sun }> = {
   system: { label: 'Theme: System', Icon: MonitorSmartphone },

@@ -4,7 +4,7 @@
 // Events that arrive before this module has installed it wait in
 // window.__tolvarinePending as [event, payload] pairs.
 
-import type { Commands, Events } from '../platform/contract';
+import type { Commands, Events } from './contract';
 
 interface IpcHandler {
   postMessage(message: string): Promise<unknown>;
@@ -148,6 +148,48 @@ export function listen<K extends EventName>(event: K, handler: EventHandler<Even
     if (!current) return;
     current.delete(entry);
     if (current.size === 0) listeners.delete(event);
+  };
+}
+
+export interface Coalescing {
+  /** Delivered once no further event came for this long. */
+  quietMs?: number;
+  /** Delivered at the latest this long after the first event of a burst. */
+  maxWaitMs?: number;
+}
+
+/**
+ * Like `listen`, but a burst of events (one save emits several "docs:changed",
+ * a move of many pages hundreds) reaches `handler` once, with every payload in
+ * arrival order. Unsubscribing drops a burst not yet delivered.
+ */
+export function listenCoalesced<K extends EventName>(
+  event: K,
+  handler: (payloads: Events[K][]) => void,
+  { quietMs = 50, maxWaitMs = 250 }: Coalescing = {},
+): () => void {
+  let pending: Events[K][] = [];
+  let quiet: ReturnType<typeof setTimeout> | undefined;
+  let deadline: ReturnType<typeof setTimeout> | undefined;
+  const flush = () => {
+    clearTimeout(quiet);
+    clearTimeout(deadline);
+    deadline = undefined;
+    const batch = pending;
+    pending = [];
+    handler(batch);
+  };
+  const stop = listen(event, (payload) => {
+    pending.push(payload);
+    clearTimeout(quiet);
+    quiet = setTimeout(flush, quietMs);
+    deadline ??= setTimeout(flush, maxWaitMs);
+  });
+  return () => {
+    stop();
+    clearTimeout(quiet);
+    clearTimeout(deadline);
+    pending = [];
   };
 }
 
