@@ -2,6 +2,7 @@ import { useEffect, type ReactNode } from 'react';
 import { CircleCheck, Copy, Download, ExternalLink, Terminal, X } from 'lucide-react';
 import { NODE_DOWNLOAD_URL } from '../platform/settings';
 import { openExternal } from '../platform/shell';
+import { Button } from '../ui/Button';
 import { Spinner } from '../ui/Spinner';
 import { downloadProgress, FAILED_LINES_SHOWN, INSTALL_COMMAND } from './cli/format';
 import { LogBox } from './cli/LogBox';
@@ -15,11 +16,6 @@ export interface CliInstallDialogProps {
   /** The CLI is now installed; the picker asks for the account again. */
   onInstalled: () => void;
 }
-
-const PRIMARY =
-  'focus-ring inline-flex items-center gap-1.5 rounded-md bg-sky-600 px-3 py-1.5 text-sm font-medium text-white hover:bg-sky-700 disabled:opacity-50 dark:bg-sky-500 dark:hover:bg-sky-400 dark:text-zinc-950';
-const SECONDARY =
-  'focus-ring inline-flex items-center gap-1.5 rounded-md border border-zinc-300 px-3 py-1.5 text-sm font-medium hover:bg-zinc-100 dark:border-zinc-700 dark:hover:bg-zinc-800';
 
 /** Checks for npm, provisions a private Node.js when needed and installs the CLI. */
 export function CliInstallDialog({ open, onClose, onInstalled }: CliInstallDialogProps) {
@@ -90,10 +86,10 @@ function Body({ state, copied, onCopy, onRecheck, onInstallNode, onInstall, onCo
             one later.
           </p>
           <div className="flex flex-wrap items-center gap-3">
-            <button type="button" onClick={onInstallNode} className={PRIMARY}>
+            <Button variant="primary" onClick={onInstallNode}>
               <Download className="h-4 w-4" aria-hidden="true" />
               Install Node automatically (~30 MB)
-            </button>
+            </Button>
             <a
               href={NODE_DOWNLOAD_URL}
               onClick={(e) => {
@@ -110,9 +106,9 @@ function Body({ state, copied, onCopy, onRecheck, onInstallNode, onInstall, onCo
             <p className="text-xs text-zinc-500 dark:text-zinc-400">
               If you install Node yourself, click <strong>Re-check</strong> when you're done.
             </p>
-            <button type="button" onClick={onRecheck} className={SECONDARY}>
+            <Button onClick={onRecheck}>
               Re-check
-            </button>
+            </Button>
           </div>
         </div>
       );
@@ -151,19 +147,14 @@ function Body({ state, copied, onCopy, onRecheck, onInstallNode, onInstall, onCo
           </p>
           <p className="font-mono text-xs text-zinc-500 dark:text-zinc-400">npm {state.npmVersion} detected</p>
           <div className="flex flex-wrap gap-2">
-            <button type="button" onClick={onInstall} className={PRIMARY}>
+            <Button variant="primary" onClick={onInstall}>
               <Download className="h-4 w-4" aria-hidden="true" />
               Install
-            </button>
-            <button
-              type="button"
-              onClick={onCopy}
-              title="Copy the install command to run yourself in a terminal"
-              className={SECONDARY}
-            >
+            </Button>
+            <Button onClick={onCopy} title="Copy the install command to run yourself in a terminal">
               <Copy className="h-4 w-4" aria-hidden="true" />
               {copied ? 'Copied!' : 'Copy command'}
-            </button>
+            </Button>
           </div>
         </div>
       );
@@ -189,9 +180,9 @@ function Body({ state, copied, onCopy, onRecheck, onInstallNode, onInstall, onCo
             CLI installed. You can sign in now.
           </p>
           <div className="flex justify-end">
-            <button type="button" onClick={onContinue} className={PRIMARY}>
+            <Button variant="primary" onClick={onContinue}>
               Continue
-            </button>
+            </Button>
           </div>
         </div>
       );
@@ -219,14 +210,14 @@ function Body({ state, copied, onCopy, onRecheck, onInstallNode, onInstall, onCo
             <code className="min-w-0 flex-1 overflow-x-auto whitespace-nowrap bg-transparent px-0 text-xs">
               {INSTALL_COMMAND}
             </code>
-            <button type="button" onClick={onCopy} className={`${SECONDARY} shrink-0 bg-white py-1 dark:bg-zinc-900`}>
+            <Button onClick={onCopy} className="shrink-0 py-1">
               {copied ? 'Copied!' : 'Copy'}
-            </button>
+            </Button>
           </div>
           <div className="flex justify-end">
-            <button type="button" onClick={onInstall} className={PRIMARY}>
+            <Button variant="primary" onClick={onInstall}>
               Try again
-            </button>
+            </Button>
           </div>
         </div>
       );

@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import { TriangleAlert } from 'lucide-react';
 import { listen } from '../platform/bridge';
 import { cliInstall } from '../platform/commands';
+import { Button } from '../ui/Button';
 import { Spinner } from '../ui/Spinner';
 import { lineText } from './cli/format';
 import { LogBox } from './cli/LogBox';
@@ -119,22 +120,12 @@ export function CliNotice({ current, required, onDismiss, onUpdated }: Props) {
             </span>
           ) : (
             <>
-              <button
-                type="button"
-                title="Esc"
-                onClick={onDismiss}
-                className="focus-ring rounded-md border border-zinc-300 px-3 py-1.5 text-sm font-medium hover:bg-zinc-100 dark:border-zinc-700 dark:hover:bg-zinc-800"
-              >
+              <Button title="Esc" onClick={onDismiss}>
                 Later
-              </button>
-              <button
-                ref={updateRef}
-                type="button"
-                onClick={() => void update()}
-                className="focus-ring rounded-md bg-sky-600 px-3 py-1.5 text-sm font-medium text-white hover:bg-sky-700 dark:bg-sky-500 dark:text-zinc-950 dark:hover:bg-sky-400"
-              >
+              </Button>
+              <Button ref={updateRef} variant="primary" onClick={() => void update()}>
                 {state.kind === 'failed' ? 'Retry' : 'Update now'}
-              </button>
+              </Button>
             </>
           )}
         </div>

@@ -11,6 +11,7 @@ import {
 } from '../platform/commands';
 import { APP_TITLE } from '../platform/settings';
 import { openFolderDialog } from '../platform/shell';
+import { Button } from '../ui/Button';
 import { Spinner } from '../ui/Spinner';
 import type { ProjectInfo, RecentEntry } from '../platform/types';
 import { CliInstallDialog } from './CliInstallDialog';
@@ -233,23 +234,13 @@ export function Picker() {
                 can start writing right away.
               </p>
               <div className="mt-3 flex flex-wrap gap-2">
-                <button
-                  type="button"
-                  onClick={() => void initialise()}
-                  disabled={initialising}
-                  className="focus-ring inline-flex items-center gap-2 rounded-md bg-sky-600 px-3 py-1.5 font-medium text-white transition-colors hover:bg-sky-500 disabled:opacity-60 dark:bg-sky-500 dark:text-zinc-950 dark:hover:bg-sky-400"
-                >
+                <Button variant="primary" onClick={() => void initialise()} disabled={initialising}>
                   {initialising && <Spinner />}
                   Initialize docs
-                </button>
-                <button
-                  type="button"
-                  onClick={() => setInitOffer(null)}
-                  disabled={initialising}
-                  className="focus-ring rounded-md px-3 py-1.5 font-medium text-zinc-700 transition-colors hover:bg-sky-100 disabled:opacity-60 dark:text-zinc-300 dark:hover:bg-sky-900/40"
-                >
+                </Button>
+                <Button variant="ghost" onClick={() => setInitOffer(null)} disabled={initialising}>
                   Not now
-                </button>
+                </Button>
               </div>
             </section>
           )}

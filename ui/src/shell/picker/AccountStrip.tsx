@@ -1,4 +1,5 @@
 import { Cloud, TriangleAlert, User } from 'lucide-react';
+import { Button } from '../../ui/Button';
 import { Spinner } from '../../ui/Spinner';
 import type { AccountStatus } from '../../platform/types';
 
@@ -14,10 +15,6 @@ interface Props {
 const STRIP = 'flex min-h-12 items-center gap-3 rounded-xl border px-4 py-2 text-sm';
 const NEUTRAL = `${STRIP} border-zinc-200 bg-white dark:border-zinc-800 dark:bg-zinc-900`;
 const WARNING = `${STRIP} border-amber-300 bg-amber-50 text-amber-900 dark:border-amber-800/70 dark:bg-amber-950/40 dark:text-amber-200`;
-const BUTTON =
-  'focus-ring ml-auto shrink-0 rounded-md border border-zinc-300 bg-white px-3 py-1 text-sm font-medium text-zinc-800 transition-colors hover:bg-zinc-100 dark:border-zinc-700 dark:bg-zinc-800 dark:text-zinc-100 dark:hover:bg-zinc-700';
-const PRIMARY =
-  'focus-ring ml-auto shrink-0 rounded-md bg-sky-600 px-3 py-1 text-sm font-medium text-white transition-colors hover:bg-sky-500 dark:bg-sky-500 dark:text-zinc-950 dark:hover:bg-sky-400';
 
 /** The Tolvarine Cloud account line above the two large buttons. */
 export function AccountStrip({ account, polling, onSignIn, onCancelSignIn, onSignOut, onInstall }: Props) {
@@ -47,9 +44,9 @@ export function AccountStrip({ account, polling, onSignIn, onCancelSignIn, onSig
             Signed in as <span className="font-mono">@{account.handle || 'you'}</span>
             {account.orgs.length > 0 && ` · ${account.orgs[0]}`}
           </span>
-          <button type="button" onClick={onSignOut} className={BUTTON}>
+          <Button onClick={onSignOut} className="ml-auto shrink-0 py-1">
             Sign out
-          </button>
+          </Button>
         </div>
       );
     case 'not_installed':
@@ -57,9 +54,9 @@ export function AccountStrip({ account, polling, onSignIn, onCancelSignIn, onSig
         <div className={WARNING}>
           <TriangleAlert className="h-4 w-4 shrink-0" aria-hidden="true" />
           <span className="min-w-0">Tolvarine CLI not installed — needed to open cloud projects.</span>
-          <button type="button" onClick={onInstall} className={PRIMARY}>
+          <Button variant="primary" onClick={onInstall} className="ml-auto shrink-0 py-1">
             Install
-          </button>
+          </Button>
         </div>
       );
     case 'error':
@@ -74,9 +71,9 @@ export function AccountStrip({ account, polling, onSignIn, onCancelSignIn, onSig
         <div className={NEUTRAL}>
           <Cloud className="h-4 w-4 shrink-0 text-zinc-500 dark:text-zinc-400" aria-hidden="true" />
           <span className="min-w-0">Not signed in to Tolvarine Cloud</span>
-          <button type="button" onClick={onSignIn} className={PRIMARY}>
+          <Button variant="primary" onClick={onSignIn} className="ml-auto shrink-0 py-1">
             Sign in
-          </button>
+          </Button>
         </div>
       );
   }
