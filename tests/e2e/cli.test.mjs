@@ -4,20 +4,20 @@
 // notice for an old CLI. Each part starts a WebKitWebDriver of its own so that
 // the application gets its own HOME and a PATH built for the case.
 import assert from 'node:assert/strict';
-import { execFile, execFileSync, spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import {
   chmodSync, closeSync, copyFileSync, existsSync, mkdirSync, openSync, readFileSync, readdirSync, readlinkSync,
-  realpathSync, statSync, symlinkSync, writeFileSync,
+  realpathSync, rmSync, statSync, symlinkSync, writeFileSync,
 } from 'node:fs';
 import { createServer } from 'node:http';
 import { createServer as createNetServer } from 'node:net';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { promisify } from 'node:util';
-import { captureWindow, invoke, productName, root, scratchDir, screenshots, startSession, waitFor } from './lib.mjs';
+import {
+  assertAccessible, captureWindow, invoke, productName, root, scratchDir, screenshots, sendKeys, startSession, waitFor,
+} from './lib.mjs';
 
-const execFileP = promisify(execFile);
 const standIn = join(root, 'tools', 'stand-in-cli', 'tolvarine');
 const NODE_RELEASE = 'node-v22.13.0-linux-x64';
 const ARCHIVE_PATH = `/dist/v22.13.0/${NODE_RELEASE}.tar.gz`;
@@ -104,13 +104,19 @@ const clickButton = async (browser, label, scope = '', { partial = false } = {})
 
 const DIALOG = '//div[@role="dialog"]';
 
-// Sends keys to the window that has the X input focus, as a user's keyboard would.
-async function typeIntoPicker(...keys) {
-  const { stdout } = await execFileP('xdotool', ['search', '--sync', '--onlyvisible', '--name', `^${productName}$`]);
-  const id = stdout.trim().split('\n')[0];
-  await execFileP('xdotool', ['windowactivate', '--sync', id]).catch(() => {});
-  await execFileP('xdotool', ['windowfocus', '--sync', id]);
-  await execFileP('xdotool', ['key', '--clearmodifiers', ...keys]);
+const focusedText = (browser) => browser.execute(() => document.activeElement?.textContent?.trim());
+
+const typeIntoPicker = (...keys) => sendKeys(productName, ...keys);
+
+// Real Tab and Shift+Tab, each several times round: focus never leaves `modal`. (This engine
+// sends a real Shift+Tab as key "Unidentified": a trap that looks at the key name alone let
+// focus walk out to the page behind the dialog.)
+async function assertTabStaysIn(browser, modal) {
+  const focusIn = () => browser.execute((m) => !!document.activeElement?.closest(m), modal);
+  for (const key of ['shift+Tab', 'shift+Tab', 'shift+Tab', 'shift+Tab', 'Tab', 'Tab', 'Tab', 'Tab', 'Tab']) {
+    await typeIntoPicker(key);
+    assert.equal(await focusIn(), true, `focus left ${modal} after ${key}`);
+  }
 }
 
 describe('cloud projects through the stand-in CLI', () => {
@@ -153,7 +159,9 @@ describe('cloud projects through the stand-in CLI', () => {
 
   test('the picker shows the signed-in account and lists the cloud projects', async () => {
     await waitForText(browser, 'Signed in as @ada · acme');
+    await assertAccessible(browser, productName, 'the picker, signed in');
     await openFromCloud();
+    await assertAccessible(browser, productName, 'the cloud dialog');
     const rows = await browser.execute(() =>
       [...document.querySelectorAll('[role="dialog"] ul[aria-label="Cloud projects"] button')].map((b) => b.innerText));
     assert.deepEqual(rows.map((r) => r.split('\n').map((s) => s.trim()).filter(Boolean)), [
@@ -163,13 +171,7 @@ describe('cloud projects through the stand-in CLI', () => {
   });
 
   test('real Tab and Shift+Tab keep focus inside the cloud dialog; Escape closes it', async () => {
-    // This engine sends a real Shift+Tab as key "Unidentified": a trap that looks at the key
-    // name alone let focus walk out to the recent list behind the dialog.
-    const focusInDialog = () => browser.execute(() => !!document.activeElement?.closest('[role="dialog"]'));
-    for (const key of ['shift+Tab', 'shift+Tab', 'shift+Tab', 'shift+Tab', 'Tab', 'Tab', 'Tab', 'Tab', 'Tab']) {
-      await typeIntoPicker(key);
-      assert.equal(await focusInDialog(), true, `focus left the dialog after ${key}`);
-    }
+    await assertTabStaysIn(browser, '[role="dialog"]');
     await typeIntoPicker('Escape');
     await waitFor('the dialog to close', async () => !(await browser.$(DIALOG).isExisting()));
   });
@@ -204,7 +206,8 @@ describe('cloud projects through the stand-in CLI', () => {
 // A Node.js release of our own: its npm is a shell script that "installs" the
 // stand-in CLI into the prefix it is given. Every npm run is logged (PATH and
 // arguments) to TOLVARINE_E2E_NPM_LOG; an install waits for the file named by
-// TOLVARINE_E2E_NPM_GATE after its first lines, so the test sees it running.
+// TOLVARINE_E2E_NPM_GATE after its first lines, so the test sees it running, and then
+// fails while the file named by TOLVARINE_E2E_NPM_FAIL exists.
 const FAKE_NPM = `#!/bin/sh
 here=$(cd "$(dirname "$0")/.." && pwd)
 if [ -n "$TOLVARINE_E2E_NPM_LOG" ]; then
@@ -223,6 +226,9 @@ echo "npm http fetch GET 200 https://registry.npmjs.org/@tolvarine-labs%2fcli 11
 echo "npm warn deprecated inflight@1.0.6: This module is not supported" >&2
 if [ -n "$TOLVARINE_E2E_NPM_GATE" ]; then
   while [ ! -e "$TOLVARINE_E2E_NPM_GATE" ]; do sleep 0.1; done
+fi
+if [ -n "$TOLVARINE_E2E_NPM_FAIL" ] && [ -e "$TOLVARINE_E2E_NPM_FAIL" ]; then
+  echo "npm error code EACCES: permission denied, mkdir '$prefix/node_modules'" >&2; exit 1
 fi
 mkdir -p "$prefix/node_modules/${CLI_PACKAGE}/bin" "$prefix/node_modules/.bin" || exit 1
 cp "$here/lib/stand-in/tolvarine" "$prefix/node_modules/${CLI_PACKAGE}/bin/tolvarine" || exit 1
@@ -262,6 +268,7 @@ describe('installing Node.js and the CLI from the install dialog', () => {
   const work = realpathSync(scratchDir('install-work-'));
   const npmLog = join(work, 'npm.log');
   const npmGate = join(work, 'npm-gate');
+  const npmFail = join(work, 'npm-fail');
   const release = makeNodeRelease();
   const requests = [];
   let releaseRest;
@@ -294,6 +301,7 @@ describe('installing Node.js and the CLI from the install dialog', () => {
       TOLVARINE_STANDIN_CLOUD: join(home, 'cloud'),
       TOLVARINE_E2E_NPM_LOG: npmLog,
       TOLVARINE_E2E_NPM_GATE: npmGate,
+      TOLVARINE_E2E_NPM_FAIL: npmFail,
     });
     browser = await startSession({ port: driver.port });
     mkdirSync(screenshots, { recursive: true });
@@ -317,6 +325,9 @@ describe('installing Node.js and the CLI from the install dialog', () => {
     const text = await dialogText();
     assert.ok(text.includes('Install Node automatically (~30 MB)'), text);
     assert.ok(text.includes("I'll install it myself"), text);
+    // The dialog opens on its next step, never on the close button where Enter would close it.
+    assert.equal(await focusedText(browser), 'Install Node automatically (~30 MB)');
+    await assertAccessible(browser, productName, 'the install dialog offering Node.js');
     await captureWindow(browser, join(screenshots, 'cli-install-needs-node.png'));
   });
 
@@ -330,7 +341,15 @@ describe('installing Node.js and the CLI from the install dialog', () => {
     assert.ok(text.includes('50%'), text);
     const fill = await browser.execute(() => document.querySelector('[role="progressbar"] > div').style.width);
     assert.equal(parseFloat(fill), Number(((firstPart / total) * 100).toFixed(1)), `bar width ${fill}`);
+    await assertAccessible(browser, productName, 'the install dialog downloading Node.js');
     await captureWindow(browser, join(screenshots, 'cli-install-download.png'));
+
+    // Closed and reopened meanwhile, it shows the same download instead of offering another.
+    await typeIntoPicker('Escape');
+    await waitFor('the dialog to close', async () => !(await browser.$(DIALOG).isExisting()));
+    await clickButton(browser, 'Install');
+    await waitForText(browser, 'Downloading Node.js…', '[role="dialog"]');
+    assert.equal(await browser.$(`${DIALOG}//button[contains(., "Install Node automatically")]`).isExisting(), false);
 
     releaseRest();
     await waitForText(browser, 'npm 10.9.2 detected', '[role="dialog"]', 30000);
@@ -338,6 +357,16 @@ describe('installing Node.js and the CLI from the install dialog', () => {
     const nodeRoot = join(home, '.tolvarine', 'node');
     assert.deepEqual(readdirSync(nodeRoot), [NODE_RELEASE], 'unpacked, and the archive removed');
     assert.deepEqual(await ok(browser, 'cli_npm_status'), { status: 'available', version: '10.9.2' });
+  });
+
+  test('in the ready dialog real Tab and Shift+Tab stay inside; Escape closes it', async () => {
+    assert.equal(await focusedText(browser), 'Install');
+    await assertAccessible(browser, productName, 'the install dialog, ready');
+    await assertTabStaysIn(browser, '[role="dialog"]');
+    await typeIntoPicker('Escape');
+    await waitFor('the dialog to close', async () => !(await browser.$(DIALOG).isExisting()));
+    await clickButton(browser, 'Install');
+    await waitForText(browser, 'npm 10.9.2 detected', '[role="dialog"]');
   });
 
   test('"Copy command" puts the manual install command on the clipboard', async () => {
@@ -357,9 +386,29 @@ describe('installing Node.js and the CLI from the install dialog', () => {
     await browser.execute(() => document.getElementById('paste-probe').remove());
   });
 
-  test('the CLI install streams npm output, cannot be closed meanwhile, and ends installed', async () => {
+  test('a failed CLI install shows its output and the command; "Try again" installs', async () => {
+    writeFileSync(npmFail, '');
+    writeFileSync(npmGate, '');
     await clickButton(browser, 'Install', DIALOG);
+    await waitForText(browser, 'If this looks like a permissions issue', '[role="dialog"]', 30000);
+    assert.equal(await focusedText(browser), 'Try again');
+    // The whole command is visible: it wraps instead of scrolling under its Copy button.
+    const command = await browser.execute(() => {
+      const code = [...document.querySelectorAll('[role="dialog"] code')].find((c) => c.textContent.startsWith('npm install'));
+      return { text: code.innerText.replace(/\s+/g, ' '), clipped: code.scrollWidth > code.clientWidth };
+    });
+    assert.deepEqual(command, { text: 'npm install -g @tolvarine-labs/cli --foreground-scripts', clipped: false });
+    await assertAccessible(browser, productName, 'the install dialog after a failure');
+    await captureWindow(browser, join(screenshots, 'cli-install-failed.png'));
+    rmSync(npmFail);
+    rmSync(npmGate);
+  });
+
+  test('the CLI install streams npm output, cannot be closed meanwhile, and ends installed', async () => {
+    await clickButton(browser, 'Try again', DIALOG);
     await waitForText(browser, 'npm warn deprecated inflight@1.0.6', '[role="log"]');
+    // The button that started it is gone; the output took the focus, and scrolls by keyboard.
+    assert.equal(await browser.execute(() => document.activeElement?.getAttribute('role')), 'log');
     const log = await pageText(browser, '[role="log"]');
     assert.ok(log.includes('npm http fetch GET 200'), log);
     assert.ok((await dialogText()).includes('Installing — this usually takes 20-60 seconds…'));
@@ -367,22 +416,27 @@ describe('installing Node.js and the CLI from the install dialog', () => {
     await browser.keys('Escape');
     await browser.pause(300);
     assert.equal(await browser.$(DIALOG).isExisting(), true, 'Escape is ignored while npm runs');
+    await assertAccessible(browser, productName, 'the install dialog running npm');
     await captureWindow(browser, join(screenshots, 'cli-install-npm.png'));
 
     writeFileSync(npmGate, '');
     await waitForText(browser, 'CLI installed. You can sign in now.', '[role="dialog"]', 30000);
+    assert.equal(await focusedText(browser), 'Continue');
+    await assertAccessible(browser, productName, 'the install dialog, installed');
     // The picker asked for the account again: the stand-in CLI now answers.
     await waitForText(browser, 'Not signed in to Tolvarine Cloud', 'main');
     await clickButton(browser, 'Continue', DIALOG);
     await waitFor('the dialog to close', async () => !(await browser.$(DIALOG).isExisting()));
+    // "Install" went away with the CLI's arrival; focus went to what replaced it.
+    assert.equal(await focusedText(browser), 'Sign in');
 
     const privateBin = join(home, '.tolvarine', 'node', NODE_RELEASE, 'bin');
     const installs = npmRuns(npmLog).filter((r) => r.args[0] === 'install');
-    assert.equal(installs.length, 1);
-    assert.deepEqual(installs[0].args, [
+    assert.equal(installs.length, 2, 'the failed install and the one that worked');
+    assert.deepEqual(installs[1].args, [
       'install', '--prefix', join(home, '.tolvarine', 'cli'), CLI_PACKAGE, '--foreground-scripts', '--no-progress',
     ]);
-    assert.ok(installs[0].path.startsWith(`${privateBin}:`), `npm's PATH starts with the private bin: ${installs[0].path}`);
+    assert.ok(installs[1].path.startsWith(`${privateBin}:`), `npm's PATH starts with the private bin: ${installs[1].path}`);
     const cli = join(home, '.tolvarine', 'cli', 'node_modules', '.bin', 'tolvarine');
     assert.equal(readlinkSync(cli), `../${CLI_PACKAGE}/bin/tolvarine`);
     assert.match(await ok(browser, 'cli_version'), /^0\.9\.6/);
@@ -424,9 +478,17 @@ describe('the update notice for an old CLI', () => {
     const notice = '[role="alertdialog"]';
     await waitForText(browser, 'Tolvarine CLI update required', notice);
     assert.ok((await pageText(browser, notice)).includes('This app needs CLI 0.9.5 or newer to push to cloud projects. You have 0.9.4.'));
-    assert.equal(await browser.execute(() => document.activeElement?.textContent), 'Update now');
+    assert.equal(await focusedText(browser), 'Update now');
     mkdirSync(screenshots, { recursive: true });
     await captureWindow(browser, join(screenshots, 'cli-update-notice.png'));
+    await assertAccessible(browser, productName, 'the update notice');
+    await assertTabStaysIn(browser, notice);
+    await typeIntoPicker('Escape');
+    await waitFor('the notice to be dismissed', async () => !(await browser.$('//div[@role="alertdialog"]').isExisting()));
+
+    // A new document asks for the version again, and the notice is back.
+    await browser.refresh();
+    await waitForText(browser, 'Tolvarine CLI update required', notice);
 
     await clickButton(browser, 'Update now', '//div[@role="alertdialog"]');
     await waitForText(browser, 'npm warn deprecated inflight@1.0.6', `${notice} [role="log"]`);

@@ -1,7 +1,9 @@
 // Shared helpers: the WebDriver session, the command bridge seen from a page,
 // demo projects and screenshots.
+import assert from 'node:assert/strict';
 import { execFile, execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { remote } from 'webdriverio';
@@ -120,4 +122,70 @@ export async function captureWindow(browser, file) {
     '-display', process.env.DISPLAY, '-window', 'root', '-crop', `${width}x${height}+${x}+${y}`, '+repage', file,
   ]);
   return file;
+}
+
+// The X window id of the first visible window whose title matches `pattern`.
+export async function xWindowId(pattern) {
+  const { stdout } = await execFileP('xdotool', ['search', '--sync', '--onlyvisible', '--name', pattern]);
+  return stdout.trim().split('\n')[0];
+}
+
+// The menu bar, the strip at the top of the window above the web view: its mean
+// brightness (the background) and its darkest and brightest pixels (the labels).
+export async function menuBarLook(id, file) {
+  await execFileP('import', ['-display', process.env.DISPLAY, '-window', id, '-crop', '400x20+0+2', '+repage', file]);
+  const { stdout } = await execFileP('identify', ['-format', '%[fx:mean] %[fx:minima] %[fx:maxima]', file]);
+  const [mean, min, max] = stdout.trim().split(' ').map(Number);
+  return { mean, min, max };
+}
+
+export const looksLight = (l) => l.mean > 0.7 && l.min < 0.3;
+export const looksDark = (l) => l.mean < 0.35 && l.max > 0.7;
+
+// Key presses sent as real X key events to the visible window titled `title` (the driver's
+// own key typing differs from real keys on this engine: no "Unidentified" Shift+Tab).
+export async function sendKeys(title, ...keys) {
+  const id = await xWindowId(`^${title}$`);
+  await execFileP('xdotool', ['windowactivate', '--sync', id]).catch(() => {});
+  await execFileP('xdotool', ['windowfocus', '--sync', id]);
+  await execFileP('xdotool', ['key', '--clearmodifiers', ...keys]);
+}
+
+// Brings the window titled `title` to the light or dark theme with its own Ctrl+Shift+L,
+// and waits until every colour has settled.
+export async function setTheme(browser, title, theme) {
+  const isDark = () => browser.execute(() => document.documentElement.classList.contains('dark'));
+  if ((await isDark()) !== (theme === 'dark')) {
+    await sendKeys(title, 'ctrl+shift+l');
+    await waitFor(`the ${theme} theme`, async () => (await isDark()) === (theme === 'dark'));
+  }
+  await waitFor('the theme to settle', () =>
+    browser.execute(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() =>
+      r(!document.documentElement.classList.contains('theme-switching')))))));
+}
+
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+const AXE_RULES = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'];
+
+// axe-core's WCAG 2.1 A/AA and best-practice checks on the page as it is shown now.
+export async function accessibilityViolations(browser) {
+  if (!(await browser.execute(() => typeof window.axe === 'object'))) await browser.execute(axeSource);
+  return browser.execute(async (tags) => {
+    const { violations } = await window.axe.run(document, {
+      runOnly: { type: 'tag', values: tags },
+      resultTypes: ['violations'],
+    });
+    return violations.map((v) =>
+      [`${v.id}: ${v.help}`, ...v.nodes.map((n) => `  ${n.target.join(' ')}: ${n.failureSummary.replace(/\s+/g, ' ')}`)].join('\n'));
+  }, AXE_RULES);
+}
+
+// Checks the window titled `title` in light and in dark; fails with every violation found.
+export async function assertAccessible(browser, title, what) {
+  const found = [];
+  for (const theme of ['light', 'dark']) {
+    await setTheme(browser, title, theme);
+    for (const v of await accessibilityViolations(browser)) found.push(`[${theme}] ${v}`);
+  }
+  assert.deepEqual(found, [], `${what}: accessibility violations\n${found.join('\n')}`);
 }

@@ -10,7 +10,8 @@ import { basename, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import {
-  captureWindow, invoke, makeDemoProject, pngStats, productName, scratchDir, screenshots, startSession, waitFor,
+  assertAccessible, captureWindow, invoke, makeDemoProject, pngStats, productName, scratchDir, screenshots, startSession,
+  waitFor,
 } from './lib.mjs';
 
 const execFileP = promisify(execFile);
@@ -286,5 +287,23 @@ describe('picker and native menu with real projects', () => {
     }
     assert.ok(shots.light.colours > 16 && shots.dark.colours > 16, JSON.stringify(shots));
     assert.ok(shots.light.mean > 0.7 && shots.dark.mean < 0.3, `brightness: ${JSON.stringify(shots)}`);
+    await assertAccessible(browser, productName, 'the picker with recent and pinned projects');
+  });
+
+  test('a theme switch changes every colour in the same frame', async () => {
+    // Sampled right after the switch and once things have settled: a colour transition on a
+    // control would show its old colour first, beside a page background that already flipped.
+    const samples = await browser.execute(async () => {
+      const toggle = document.querySelector('button[aria-label^="Theme:"]');
+      const watched = [toggle, ...document.querySelectorAll('main button')];
+      const look = () => watched.map((el) => { const s = getComputedStyle(el); return `${s.color} ${s.backgroundColor} ${s.borderColor}`; });
+      const before = look();
+      toggle.click();
+      const now = look();
+      await new Promise((r) => setTimeout(r, 400));
+      return { before, now, settled: look() };
+    });
+    assert.notDeepEqual(samples.before, samples.settled, 'the theme changed');
+    assert.deepEqual(samples.now, samples.settled);
   });
 });

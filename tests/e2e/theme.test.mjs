@@ -11,7 +11,9 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { mkdirSync } from 'node:fs';
-import { productName, scratchDir, screenshots, startSession, waitFor } from './lib.mjs';
+import {
+  looksDark, looksLight, menuBarLook, productName, scratchDir, screenshots, startSession, waitFor, xWindowId,
+} from './lib.mjs';
 
 const execFileP = promisify(execFile);
 const DARK = 1;
@@ -44,29 +46,14 @@ const pageState = (browser) =>
     mode: localStorage.getItem('docs-app:theme'),
   }));
 
-// The picker's X window: its theme variant and the mean brightness of its menu bar.
-async function pickerXWindow() {
-  const { stdout } = await execFileP('xdotool', ['search', '--sync', '--onlyvisible', '--name', `^${productName}$`]);
-  return stdout.trim().split('\n')[0];
-}
+// The picker's X window: its theme variant and the look of its menu bar.
+const pickerXWindow = () => xWindowId(`^${productName}$`);
 
 async function themeVariant(id) {
   const { stdout } = await execFileP('xprop', ['-id', id, '_GTK_THEME_VARIANT']);
   const m = /= "(.*)"/.exec(stdout);
   return m ? m[1] : null;
 }
-
-// The menu bar, the strip at the top of the window above the web view: its mean
-// brightness (the background) and its darkest and brightest pixels (the labels).
-async function menuBarLook(id, file) {
-  await execFileP('import', ['-display', process.env.DISPLAY, '-window', id, '-crop', '400x20+0+2', '+repage', file]);
-  const { stdout } = await execFileP('identify', ['-format', '%[fx:mean] %[fx:minima] %[fx:maxima]', file]);
-  const [mean, min, max] = stdout.trim().split(' ').map(Number);
-  return { mean, min, max };
-}
-
-const looksLight = (l) => l.mean > 0.7 && l.min < 0.3;
-const looksDark = (l) => l.mean < 0.35 && l.max > 0.7;
 
 describe('theme and the desktop colour scheme', () => {
   let browser;

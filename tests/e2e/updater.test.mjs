@@ -11,7 +11,8 @@ import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { generateKey, publicKeySetting, serveUpdate } from '../../tools/make-update.mjs';
 import {
-  app, captureWindow, invoke, pngStats, runTimed, scratchDir, screenshots, startSession, waitFor,
+  app, assertAccessible, captureWindow, invoke, looksDark, looksLight, menuBarLook, pngStats, productName, runTimed,
+  scratchDir, screenshots, setTheme, startSession, waitFor, xWindowId,
 } from './lib.mjs';
 
 const execFileP = promisify(execFile);
@@ -19,7 +20,14 @@ const execFileP = promisify(execFile);
 const SKIP_KEY = 'vimora-docs-skip-version';
 const APP_ID = 'cloud.tolvarine.docs.automation';
 const MARKER = '\n# tolvarine-docs 0.4.0 test build\n';
-const NOTES = ['# Tolvarine Docs 0.4.0', '## Fixes', '- Faster `list_docs`', '- Safer updates'].join('\n');
+const UPDATER_TITLE = `${productName} \u2014 Updater`;
+const NOTES = [
+  '# Tolvarine Docs 0.4.0',
+  '## Fixes',
+  '- Faster `list_docs`',
+  '- Safer updates',
+  '- See [the change log](https://tolvarine.example/changelog) for `a-very-long-unbreakable-identifier-that-is-wider-than-the-window-at-its-smallest-size`',
+].join('\n');
 
 // The process that owns `name` on the session bus, or null.
 async function nameOwnerPid(name) {
@@ -119,11 +127,29 @@ describe('updater', () => {
     assert.match(text, /You're on 0\.3\.8/);
     const notes = await browser.execute(() => {
       const box = document.querySelector('[data-testid="release-notes"]');
-      return { h1: box?.querySelector('h1')?.textContent, h2: box?.querySelector('h2')?.textContent, code: box?.querySelector('code')?.textContent };
+      return { h2: box?.querySelector('h2')?.textContent, h3: box?.querySelector('h3')?.textContent, code: box?.querySelector('code')?.textContent };
     });
-    assert.deepEqual(notes, { h1: 'Tolvarine Docs 0.4.0', h2: 'Fixes', code: 'list_docs' });
+    assert.deepEqual(notes, { h2: 'Tolvarine Docs 0.4.0', h3: 'Fixes', code: 'list_docs' });
+    await assertAccessible(browser, UPDATER_TITLE, 'the updater offering an update');
+    // Its menu bar reads like every other window's: dark labels on light, light on dark.
+    const id = await xWindowId(`^${UPDATER_TITLE}$`);
+    for (const theme of ['light', 'dark']) {
+      await setTheme(browser, UPDATER_TITLE, theme);
+      await captureWindow(browser, join(screenshots, `updater-${theme}.png`));
+      await waitFor(`the ${theme} menu bar`, async () => {
+        const look = await menuBarLook(id, join(screenshots, `updater-menubar-${theme}.png`));
+        return (theme === 'light' ? looksLight : looksDark)(look) && look;
+      });
+    }
     const shot = await pngStats(await captureWindow(browser, join(screenshots, 'updater.png')));
     assert.deepEqual([shot.width, shot.height], [620, 620]);
+
+    // At the smallest window size long words wrap: nothing scrolls sideways or is cut off.
+    await browser.setWindowRect(null, null, 460, 420);
+    await waitFor('the smaller window', async () => (await browser.getWindowRect()).width === 460);
+    const overflow = await browser.execute(() =>
+      [...document.querySelectorAll('main, main *')].filter((el) => el.scrollWidth > el.clientWidth + 1).map((el) => el.tagName));
+    assert.deepEqual(overflow, []);
 
     // "Later" closes the window, so the driver's answer to the click may find it gone.
     await clickButton(browser, 'Later').catch((e) => {

@@ -1,4 +1,4 @@
-import { useEffect, type ReactNode } from 'react';
+import { useEffect, type ReactNode, type RefObject } from 'react';
 import { CircleCheck, Copy, Download, ExternalLink, Terminal, X } from 'lucide-react';
 import { NODE_DOWNLOAD_URL } from '../platform/settings';
 import { openExternal } from '../platform/shell';
@@ -13,12 +13,14 @@ import { Modal } from '../ui/Modal';
 export interface CliInstallDialogProps {
   open: boolean;
   onClose: () => void;
+  /** Takes the focus on close when the control that opened the dialog has gone. */
+  fallbackFocus?: RefObject<HTMLElement | null>;
   /** The CLI is now installed; the picker asks for the account again. */
   onInstalled: () => void;
 }
 
 /** Checks for npm, provisions a private Node.js when needed and installs the CLI. */
-export function CliInstallDialog({ open, onClose, onInstalled }: CliInstallDialogProps) {
+export function CliInstallDialog({ open, onClose, onInstalled, fallbackFocus }: CliInstallDialogProps) {
   const { state, check, installNode, installCli } = useInstallFlow(open, onInstalled);
   const { copied, copy, reset } = useCopy(INSTALL_COMMAND);
 
@@ -31,7 +33,15 @@ export function CliInstallDialog({ open, onClose, onInstalled }: CliInstallDialo
   const closable = state.kind !== 'installing';
 
   return (
-    <Modal labelledBy="cli-install-title" onClose={onClose} closable={closable}>
+    // Each step takes the focus to its own next action (never the close button, where
+    // Enter would close the dialog).
+    <Modal
+      labelledBy="cli-install-title"
+      onClose={onClose}
+      closable={closable}
+      focusKey={state.kind}
+      fallbackFocus={fallbackFocus}
+    >
       <div className="flex items-center gap-2 border-b border-zinc-200 px-4 py-3 dark:border-zinc-800">
         <Terminal className="h-4 w-4 text-sky-600 dark:text-sky-400" aria-hidden="true" />
         <h2 id="cli-install-title" className="font-semibold">
@@ -86,7 +96,7 @@ function Body({ state, copied, onCopy, onRecheck, onInstallNode, onInstall, onCo
             one later.
           </p>
           <div className="flex flex-wrap items-center gap-3">
-            <Button variant="primary" onClick={onInstallNode}>
+            <Button variant="primary" onClick={onInstallNode} data-autofocus>
               <Download className="h-4 w-4" aria-hidden="true" />
               Install Node automatically (~30 MB)
             </Button>
@@ -147,7 +157,7 @@ function Body({ state, copied, onCopy, onRecheck, onInstallNode, onInstall, onCo
           </p>
           <p className="font-mono text-xs text-zinc-500 dark:text-zinc-400">npm {state.npmVersion} detected</p>
           <div className="flex flex-wrap gap-2">
-            <Button variant="primary" onClick={onInstall}>
+            <Button variant="primary" onClick={onInstall} data-autofocus>
               <Download className="h-4 w-4" aria-hidden="true" />
               Install
             </Button>
@@ -168,6 +178,7 @@ function Body({ state, copied, onCopy, onRecheck, onInstallNode, onInstall, onCo
             lines={state.lines}
             placeholder="Spawning npm…"
             className="min-h-[180px] max-h-[260px]"
+            autoFocus
           />
         </div>
       );
@@ -180,7 +191,7 @@ function Body({ state, copied, onCopy, onRecheck, onInstallNode, onInstall, onCo
             CLI installed. You can sign in now.
           </p>
           <div className="flex justify-end">
-            <Button variant="primary" onClick={onContinue}>
+            <Button variant="primary" onClick={onContinue} data-autofocus>
               Continue
             </Button>
           </div>
@@ -206,16 +217,15 @@ function Body({ state, copied, onCopy, onRecheck, onInstallNode, onInstall, onCo
           <p className="text-zinc-700 dark:text-zinc-300">
             If this looks like a permissions issue, try running the command yourself in a terminal:
           </p>
-          <div className="flex items-center gap-2 rounded-lg bg-zinc-100 py-1.5 pl-3 pr-1.5 dark:bg-zinc-800">
-            <code className="min-w-0 flex-1 overflow-x-auto whitespace-nowrap bg-transparent px-0 text-xs">
-              {INSTALL_COMMAND}
-            </code>
+          <div className="flex items-start gap-2 rounded-lg bg-zinc-100 py-1.5 pl-3 pr-1.5 dark:bg-zinc-800">
+            {/* Wraps at spaces and dashes, so the whole command stays visible and selectable. */}
+            <code className="min-w-0 flex-1 self-center bg-transparent px-0 text-xs break-words">{INSTALL_COMMAND}</code>
             <Button onClick={onCopy} className="shrink-0 py-1">
               {copied ? 'Copied!' : 'Copy'}
             </Button>
           </div>
           <div className="flex justify-end">
-            <Button variant="primary" onClick={onInstall}>
+            <Button variant="primary" onClick={onInstall} data-autofocus>
               Try again
             </Button>
           </div>

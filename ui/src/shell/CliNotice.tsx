@@ -85,7 +85,7 @@ export function CliNotice({ current, required, onDismiss, onUpdated }: Props) {
         className="w-full max-w-lg rounded-xl border border-zinc-200 bg-white p-5 text-zinc-900 shadow-xl outline-none dark:border-zinc-800 dark:bg-zinc-900 dark:text-zinc-100"
       >
         <div className="flex gap-3">
-          <TriangleAlert className="mt-0.5 h-5 w-5 shrink-0 text-amber-500" aria-hidden="true" />
+          <TriangleAlert className="mt-0.5 h-5 w-5 shrink-0 text-amber-600 dark:text-amber-400" aria-hidden="true" />
           <div className="min-w-0 flex-1 space-y-2">
             <h2 id="cli-notice-title" className="font-semibold">
               Tolvarine CLI update required
@@ -107,7 +107,7 @@ export function CliNotice({ current, required, onDismiss, onUpdated }: Props) {
               />
             )}
             {state.kind === 'failed' && (
-              <p role="alert" className="whitespace-pre-wrap break-words text-sm text-rose-600 dark:text-rose-400">
+              <p role="alert" className="whitespace-pre-wrap break-words text-sm text-rose-700 dark:text-rose-400">
                 {state.message}
               </p>
             )}

@@ -50,6 +50,8 @@ export function Picker() {
   const [cloudOpen, setCloudOpen] = useState(false);
   const openingTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const choosingFolder = useRef(false);
+  // Its "Install" button is gone once the CLI is installed; focus returns to what replaced it.
+  const accountArea = useRef<HTMLDivElement>(null);
 
   const { recents, statuses, adopt } = useRecents();
   const { account, polling, signIn, cancelSignIn, signOut, refresh } = useAccount(setNotice);
@@ -192,14 +194,16 @@ export function Picker() {
             </p>
           </div>
 
-          <AccountStrip
+          <div ref={accountArea}>
+            <AccountStrip
             account={account}
             polling={polling}
             onSignIn={() => void signIn()}
             onCancelSignIn={cancelSignIn}
             onSignOut={() => void signOut()}
             onInstall={() => setInstallOpen(true)}
-          />
+            />
+          </div>
 
           <div className="grid gap-3 sm:grid-cols-2">
             <BigButton
@@ -213,7 +217,7 @@ export function Picker() {
               icon={<CloudDownload className="h-5 w-5" aria-hidden="true" />}
               title="Open from cloud…"
               tooltip={loggedIn ? 'Browse projects from Tolvarine Cloud' : 'Sign in to browse cloud projects'}
-              disabled={!loggedIn}
+              disabledReason={loggedIn ? undefined : 'Sign in to browse cloud projects'}
               onClick={openCloud}
             >
               Clone a project from Tolvarine Cloud.
@@ -299,6 +303,7 @@ export function Picker() {
 
       <CliInstallDialog
         open={installOpen}
+        fallbackFocus={accountArea}
         onClose={() => setInstallOpen(false)}
         onInstalled={refresh}
       />
@@ -333,26 +338,29 @@ interface BigButtonProps {
   icon: ReactNode;
   title: string;
   tooltip?: string;
-  disabled?: boolean;
+  /** Disables the button and says why in its text, not only in the tooltip. */
+  disabledReason?: string;
   onClick: () => void;
   children: ReactNode;
 }
 
-function BigButton({ icon, title, tooltip, disabled, onClick, children }: BigButtonProps) {
+function BigButton({ icon, title, tooltip, disabledReason, onClick, children }: BigButtonProps) {
+  const disabled = disabledReason !== undefined;
   return (
     <button
       type="button"
       title={tooltip}
       disabled={disabled}
       onClick={onClick}
-      className="focus-ring group flex items-center gap-4 rounded-xl border border-zinc-200 bg-white p-4 text-left shadow-sm transition-colors enabled:hover:border-sky-400 enabled:hover:bg-sky-50/60 disabled:cursor-not-allowed disabled:opacity-55 dark:border-zinc-800 dark:bg-zinc-900 dark:enabled:hover:border-sky-500/70 dark:enabled:hover:bg-sky-950/30"
+      className="focus-ring group flex items-center gap-4 rounded-xl border border-zinc-200 bg-white p-4 text-left shadow-sm transition-colors enabled:hover:border-sky-400 enabled:hover:bg-sky-50/60 disabled:cursor-not-allowed disabled:bg-zinc-50 dark:border-zinc-800 dark:bg-zinc-900 dark:enabled:hover:border-sky-500/70 dark:enabled:hover:bg-sky-950/30 dark:disabled:bg-zinc-900/60"
     >
-      <span className="flex h-10 w-10 shrink-0 items-center justify-center rounded-lg bg-sky-500/10 text-sky-600 transition-colors group-enabled:group-hover:bg-sky-500/15 dark:text-sky-400">
+      <span className="flex h-10 w-10 shrink-0 items-center justify-center rounded-lg bg-sky-500/10 text-sky-700 transition-colors group-enabled:group-hover:bg-sky-500/15 group-disabled:bg-zinc-500/10 group-disabled:text-zinc-500 dark:text-sky-400 dark:group-disabled:text-zinc-400">
         {icon}
       </span>
       <span className="flex min-w-0 flex-col gap-0.5">
-        <span className="font-medium">{title}</span>
-        <span className="text-sm text-zinc-500 dark:text-zinc-400">{children}</span>
+        <span className="font-medium group-disabled:text-zinc-600 dark:group-disabled:text-zinc-300">{title}</span>
+        <span className="text-sm text-zinc-600 dark:text-zinc-400">{children}</span>
+        {disabled && <span className="text-sm font-medium text-amber-800 dark:text-amber-300">{disabledReason}</span>}
       </span>
     </button>
   );

@@ -36,7 +36,7 @@ afterEach(() => {
 });
 
 describe('routing', () => {
-  it('route=updater shows only the updater view', async () => {
+  it('route=updater shows only the updater view, on the themed window background', async () => {
     const { backend } = startWindow('?route=updater&path=/home/me/site', {
       validate_project: () => SITE,
     });
@@ -45,9 +45,14 @@ describe('routing', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Close' }));
     await waitFor(() => expect(backend.callsTo('shell.close')).toHaveLength(1));
     const sent = new Set(backend.calls.map((c) => c.cmd));
-    for (const cmd of ['validate_project', 'cli_version', 'shell.set_title', 'shell.set_background']) {
+    for (const cmd of ['validate_project', 'cli_version', 'shell.set_title']) {
       expect(sent.has(cmd), cmd).toBe(false);
     }
+    // Its menu bar and decorations follow the theme like every other window's.
+    expect(backend.callsTo('shell.set_background')).toEqual([{ red: 250, green: 250, blue: 250, alpha: 255 }]);
+    expect(backend.callsTo('shell.set_theme')).toEqual([{ theme: 'light' }]);
+    emit('menu:toggle-theme');
+    await waitFor(() => expect(backend.callsTo('shell.set_theme').at(-1)).toEqual({ theme: 'dark' }));
   });
 
   it('a path with docs shows the workspace, titles the window and shows it once after first paint', async () => {

@@ -42,8 +42,29 @@ const CliNotice = lazy(() => import('./CliNotice').then((m) => ({ default: m.Cli
 
 const ignore = () => {};
 
+/**
+ * What every window has, the updater's included: the native window (background under the
+ * page, decorations, menu bar) follows the theme, and the menu's window-wide items work.
+ */
+function useEveryWindow() {
+  const { resolved } = useTheme();
+  useEffect(() => {
+    void setWindowBackground(hexToRgba(resolved === 'dark' ? DARK_BACKGROUND : LIGHT_BACKGROUND)).catch(ignore);
+    void setWindowTheme(resolved).catch(ignore);
+  }, [resolved]);
+
+  useWindowCommands({
+    'toggle-theme': () => themeStore.toggle(),
+    help: () => void openExternal(HELP_URL).catch(ignore),
+    'visit-website': () => void openExternal(WEBSITE_URL).catch(ignore),
+    'report-issue': () => void openExternal(ISSUES_URL).catch(ignore),
+    'check-updates': () => void openUpdaterWindow().catch(ignore),
+  });
+}
+
 /** Routes the window by its address: updater view, project workspace or picker. */
 export function Root() {
+  useEveryWindow();
   const params = new URLSearchParams(window.location.search);
   if (params.get('route') === 'updater')
     return (
@@ -63,7 +84,6 @@ function MainRoot({ path }: { path: string | null }) {
   const [cli, setCli] = useState<string | null | undefined>(undefined);
   const [cliNoticeDismissed, setCliNoticeDismissed] = useState(false);
   const shown = useRef(false);
-  const { resolved } = useTheme();
 
   const projectRoot = useRef<string | undefined>(undefined);
 
@@ -109,11 +129,6 @@ function MainRoot({ path }: { path: string | null }) {
     void setWindowTitle(windowTitle(project, pageTitle)).catch(ignore);
   }, [project, pageTitle]);
 
-  useEffect(() => {
-    void setWindowBackground(hexToRgba(resolved === 'dark' ? DARK_BACKGROUND : LIGHT_BACKGROUND)).catch(ignore);
-    void setWindowTheme(resolved).catch(ignore);
-  }, [resolved]);
-
   useEffect(() => startUpdateChecks(), []);
 
   const leaveProject = useCallback(async () => {
@@ -145,11 +160,6 @@ function MainRoot({ path }: { path: string | null }) {
         if (chosen) await openProjectWindow(chosen);
       })().catch(ignore);
     },
-    'toggle-theme': () => themeStore.toggle(),
-    help: () => void openExternal(HELP_URL).catch(ignore),
-    'visit-website': () => void openExternal(WEBSITE_URL).catch(ignore),
-    'report-issue': () => void openExternal(ISSUES_URL).catch(ignore),
-    'check-updates': () => void openUpdaterWindow().catch(ignore),
   });
 
   const dismissCliNotice = useCallback(() => setCliNoticeDismissed(true), []);

@@ -71,8 +71,11 @@ describe('updater window', () => {
     expect(backend.callsTo('show_current_window')).toHaveLength(1);
 
     const notes = screen.getByTestId('release-notes');
-    expect(notes.querySelector('h1')?.textContent).toBe('Tolvarine Docs 0.4.0');
-    expect(notes.querySelector('h2')?.textContent).toBe('Fixes');
+    // The notes' headings sit one level below the view's own title, its only h1.
+    expect(notes.querySelector('h1')).toBeNull();
+    expect(notes.querySelector('h2')?.textContent).toBe('Tolvarine Docs 0.4.0');
+    expect(notes.querySelector('h3')?.textContent).toBe('Fixes');
+    expect(document.querySelectorAll('h1')).toHaveLength(1);
     expect(notes.querySelector('li code')?.textContent).toBe('list_docs');
     expect(notes.querySelector('b')).toBeNull();
     expect(notes.textContent).not.toContain('<b>');

@@ -103,10 +103,17 @@ export function Updater() {
     }
   }, []);
 
+  // The button that started a step (Install and restart) goes away with it; focus then
+  // lands on the view instead of the page body.
+  const main = useRef<HTMLElement>(null);
+  useEffect(() => {
+    if (!document.activeElement || document.activeElement === document.body) main.current?.focus();
+  }, [state.kind]);
+
   return (
     <div className="flex h-full select-none flex-col bg-zinc-50 dark:bg-zinc-950">
       <div className="h-9 shrink-0" />
-      <main className="m-6 flex min-h-0 flex-1 flex-col">
+      <main ref={main} tabIndex={-1} className="m-6 flex min-h-0 min-w-0 flex-1 flex-col outline-none">
         <UpdaterBody state={state} onDismiss={dismiss} onInstall={install} />
       </main>
     </div>
@@ -131,23 +138,26 @@ function UpdaterBody({
       return (
         <Centered>
           <Spinner className="h-6 w-6 text-zinc-400" />
-          <p className="text-sm text-zinc-600 dark:text-zinc-300">Checking for updates…</p>
+          <h1 className="text-sm font-normal text-zinc-600 dark:text-zinc-300">Checking for updates…</h1>
         </Centered>
       );
     case 'none':
       return (
         <Centered>
-          <CircleCheck className="h-8 w-8 text-emerald-500" aria-hidden="true" />
-          <p className="text-base font-semibold">You're on the latest version.</p>
-          <p className="text-sm text-zinc-500 dark:text-zinc-400">This window will close automatically.</p>
+          <CircleCheck className="h-8 w-8 text-emerald-600 dark:text-emerald-400" aria-hidden="true" />
+          <h1 className="text-base font-semibold">You're on the latest version.</h1>
+          <p className="text-sm text-zinc-600 dark:text-zinc-400">This window will close automatically.</p>
         </Centered>
       );
     case 'error':
       return (
         <Centered>
-          <CircleAlert className="h-8 w-8 text-rose-500" aria-hidden="true" />
-          <p className="text-base font-semibold">Couldn't check for updates</p>
-          <p className="max-h-32 max-w-md overflow-y-auto whitespace-pre-wrap break-words text-sm text-zinc-600 dark:text-zinc-300">
+          <CircleAlert className="h-8 w-8 text-rose-600 dark:text-rose-400" aria-hidden="true" />
+          <h1 className="text-base font-semibold">Couldn't check for updates</h1>
+          <p
+            tabIndex={0}
+            className="focus-ring max-h-32 max-w-md overflow-y-auto whitespace-pre-wrap text-sm text-zinc-600 [overflow-wrap:anywhere] dark:text-zinc-300"
+          >
             {state.message}
           </p>
           <Button size="lg" autoFocus onClick={onDismiss} className="mt-2">
@@ -160,15 +170,18 @@ function UpdaterBody({
       return (
         <div className="flex min-h-0 flex-1 flex-col gap-4">
           <div className="flex items-start gap-3">
-            <Download className="mt-0.5 h-7 w-7 shrink-0 text-sky-500" aria-hidden="true" />
-            <div>
+            <Download className="mt-0.5 h-7 w-7 shrink-0 text-sky-600 dark:text-sky-400" aria-hidden="true" />
+            <div className="min-w-0">
               <h1 className="text-lg font-semibold">Update to {update.version}</h1>
-              <p className="text-sm text-zinc-500 dark:text-zinc-400">You're on {update.currentVersion}</p>
+              <p className="text-sm text-zinc-600 dark:text-zinc-400">You're on {update.currentVersion}</p>
             </div>
           </div>
           <div
             data-testid="release-notes"
-            className="min-h-0 flex-1 overflow-y-auto rounded-md border border-zinc-200 bg-white p-3 dark:border-zinc-800 dark:bg-zinc-900"
+            role="region"
+            aria-label="Release notes"
+            tabIndex={0}
+            className="focus-ring min-h-0 min-w-0 flex-1 overflow-y-auto rounded-md border border-zinc-200 bg-white p-3 [overflow-wrap:anywhere] select-text dark:border-zinc-800 dark:bg-zinc-900"
           >
             <ReleaseNotes markdown={update.body} />
           </div>
@@ -187,22 +200,25 @@ function UpdaterBody({
       const percent = progressPercent(state.downloaded, state.total);
       return (
         <Centered>
-          <h1 className="text-lg font-semibold">Installing {state.version}…</h1>
+          <h1 id="updater-installing" className="text-lg font-semibold">
+            Installing {state.version}…
+          </h1>
           <div
             role="progressbar"
+            aria-labelledby="updater-installing"
             aria-valuemin={0}
             aria-valuemax={100}
             aria-valuenow={percent}
             className="h-1.5 w-full max-w-sm overflow-hidden rounded-full bg-zinc-200 dark:bg-zinc-800"
           >
-            <div className="h-full rounded-full bg-sky-500 transition-[width]" style={{ width: `${percent}%` }} />
+            <div className="h-full rounded-full bg-sky-600 transition-[width] dark:bg-sky-400" style={{ width: `${percent}%` }} />
           </div>
           <p className="text-sm tabular-nums text-zinc-600 dark:text-zinc-300">
             {state.total === undefined
               ? 'Downloading…'
               : `${formatMiB(state.downloaded)} / ${formatMiB(state.total)} MB`}
           </p>
-          <p className="text-xs text-zinc-500 dark:text-zinc-400">
+          <p className="text-xs text-zinc-600 dark:text-zinc-400">
             The app will restart automatically when the install finishes.
           </p>
         </Centered>

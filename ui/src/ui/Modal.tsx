@@ -8,8 +8,15 @@ interface Props {
   onClose: () => void;
   /** False while work runs that the dialog must not be closed over. */
   closable?: boolean;
-  /** Focused on open; otherwise the first focusable element. */
+  /** Focused on open; otherwise the element marked `data-autofocus`, else the panel itself. */
   initialFocus?: RefObject<HTMLElement | null>;
+  /**
+   * Names what the panel shows; when it changes (a step of a flow), focus moves to
+   * the new content's `data-autofocus` element, else to the panel.
+   */
+  focusKey?: string;
+  /** Takes the focus on close when the element that had it before has gone: its first control, else itself. */
+  fallbackFocus?: RefObject<HTMLElement | null>;
   /** Width and layout of the panel. */
   panelClassName?: string;
   /** "alert" for a notice that must stay above any dialog. */
@@ -27,6 +34,8 @@ export function Modal({
   onClose,
   closable = true,
   initialFocus,
+  focusKey,
+  fallbackFocus,
   panelClassName = 'max-w-lg',
   layer = 'modal',
   children,
@@ -41,16 +50,36 @@ export function Modal({
     'Shift-Tab': trap,
   });
 
+  const focusContent = () => {
+    const p = panel.current;
+    (p?.querySelector<HTMLElement>('[data-autofocus]') ?? p)?.focus();
+  };
+
   useEffect(() => {
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    const first = initialFocus?.current ?? panel.current?.querySelector<HTMLElement>(FOCUSABLE);
-    (first ?? panel.current)?.focus();
+    if (initialFocus?.current) initialFocus.current.focus();
+    else focusContent();
+    const fallback = fallbackFocus?.current;
     return () => {
       if (previous?.isConnected) previous.focus();
+      else if (fallback?.isConnected) (fallback.querySelector<HTMLElement>(FOCUSABLE) ?? fallback).focus();
     };
     // Mount-only: focus moves in once and back once.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
+
+  const shown = useRef(focusKey);
+  useEffect(() => {
+    if (shown.current === focusKey) return;
+    shown.current = focusKey;
+    focusContent();
+  });
+
+  // A focused control that went away (the button that started a step) leaves focus on the
+  // page body, behind the dialog; it comes back into the panel.
+  useEffect(() => {
+    if (!document.activeElement || document.activeElement === document.body) focusContent();
+  });
 
   return (
     <div

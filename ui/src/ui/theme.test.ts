@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import indexHtml from '../../index.html?raw';
-import { createThemeStore, THEME_STORAGE_KEY, type ThemeEnv } from './theme';
+import { createThemeStore, THEME_STORAGE_KEY, THEME_SWITCHING_CLASS, type ThemeEnv } from './theme';
 
 const THROWS = Symbol('storage throws');
 type Stored = string | null | typeof THROWS;
@@ -122,6 +122,17 @@ describe('theme store', () => {
     expect(resolved(root)).toEqual({ dark: true, colorScheme: 'dark' });
     expect(store.getState()).toEqual({ mode: 'dark', resolved: 'dark' });
     expect(listener).toHaveBeenCalledTimes(1);
+  });
+
+  it('switches every colour at once: transitions are off from the change until two frames later', async () => {
+    const { env, root } = setUp(null, false);
+    const store = createThemeStore(env);
+    expect(root.classList.contains(THEME_SWITCHING_CLASS)).toBe(false);
+    store.setMode('dark');
+    expect(root.classList.contains(THEME_SWITCHING_CLASS)).toBe(true);
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    await new Promise((r) => requestAnimationFrame(r));
+    expect(root.classList.contains(THEME_SWITCHING_CLASS)).toBe(false);
   });
 
   it('still applies the mode when storage refuses the write', () => {

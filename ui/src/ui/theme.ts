@@ -2,6 +2,7 @@
 // shared by all windows; the resolved theme drives the `dark` class.
 import { useSyncExternalStore } from 'react';
 import type { ResolvedTheme } from '../platform/types';
+import { afterTwoFrames } from '../platform/frames';
 import { createStore } from './store';
 
 export type ThemeMode = 'system' | 'light' | 'dark';
@@ -9,6 +10,8 @@ export type { ResolvedTheme };
 
 export const THEME_STORAGE_KEY = 'docs-app:theme';
 export const DARK_QUERY = '(prefers-color-scheme: dark)';
+/** On the document element while the theme changes; style sheets turn transitions off under it. */
+export const THEME_SWITCHING_CLASS = 'theme-switching';
 
 export interface ThemeState {
   mode: ThemeMode;
@@ -79,7 +82,13 @@ export function createThemeStore(env: ThemeEnv): ThemeStore {
   };
   // The early script in index.html normally got here first; this keeps the store self-sufficient.
   apply(store.getState());
-  store.subscribe(() => apply(store.getState()));
+  store.subscribe(() => {
+    // Every colour switches in the same frame: a control's hover transition would otherwise
+    // fade it while the page background flips at once, showing light cards on a dark page.
+    env.root.classList.add(THEME_SWITCHING_CLASS);
+    apply(store.getState());
+    afterTwoFrames(() => env.root.classList.remove(THEME_SWITCHING_CLASS));
+  });
 
   env.preference?.addEventListener('change', () => {
     if (readMode() === 'system') store.dispatch({ type: 'system', dark: systemResolved() === 'dark' });

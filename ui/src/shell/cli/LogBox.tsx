@@ -7,10 +7,12 @@ interface Props {
   /** Height limits. */
   className?: string;
   label: string;
+  /** Takes the focus when its dialog step opens. */
+  autoFocus?: boolean;
 }
 
 /** Dark monospace box of installer output that keeps its newest line in view. */
-export function LogBox({ lines, placeholder = '', className = '', label }: Props) {
+export function LogBox({ lines, placeholder = '', className = '', label, autoFocus = false }: Props) {
   const box = useRef<HTMLPreElement>(null);
 
   useLayoutEffect(() => {
@@ -23,9 +25,12 @@ export function LogBox({ lines, placeholder = '', className = '', label }: Props
       ref={box}
       role="log"
       aria-label={label}
-      className={`overflow-auto whitespace-pre-wrap break-all rounded-lg bg-zinc-950 px-3 py-2 font-mono text-[11px] leading-relaxed text-zinc-200 ${className}`}
+      // Reachable by Tab, so the keyboard can scroll it.
+      tabIndex={0}
+      data-autofocus={autoFocus || undefined}
+      className={`focus-ring overflow-auto whitespace-pre-wrap rounded-lg bg-zinc-950 px-3 py-2 font-mono text-[11px] leading-relaxed text-zinc-200 [overflow-wrap:anywhere] ${className}`}
     >
-      {lines.length > 0 ? lines.join('\n') : <span className="text-zinc-500">{placeholder}</span>}
+      {lines.length > 0 ? lines.join('\n') : <span className="text-zinc-400">{placeholder}</span>}
     </pre>
   );
 }

@@ -8,13 +8,13 @@ function Item({ item }: { item: StatusItem }) {
   switch (item.kind) {
     case 'merge':
       return (
-        <span title={item.tooltip} className="font-medium text-rose-600 dark:text-rose-400">
+        <span title={item.tooltip} className="font-medium text-rose-700 dark:text-rose-400">
           {item.text}
         </span>
       );
     case 'clean':
       return (
-        <span title={item.tooltip} className="inline-flex items-center gap-0.5 text-emerald-600 dark:text-emerald-400">
+        <span title={item.tooltip} className="inline-flex items-center gap-0.5 text-emerald-700 dark:text-emerald-400">
           <Check className={ICON} aria-hidden="true" />
           {item.text}
         </span>
@@ -23,7 +23,7 @@ function Item({ item }: { item: StatusItem }) {
       const Icon = item.kind === 'behind' ? ArrowDown : item.kind === 'ahead' ? ArrowUp : Circle;
       const tone =
         item.kind === 'changes'
-          ? 'text-amber-600 dark:text-amber-400'
+          ? 'text-amber-700 dark:text-amber-400'
           : 'text-sky-700 dark:text-sky-400';
       return (
         <span title={item.tooltip} className={`inline-flex items-center tabular-nums ${tone}`}>
