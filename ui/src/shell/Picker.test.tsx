@@ -233,10 +233,11 @@ describe('account', () => {
     const strip = await screen.findByText(/Signed in as|Tolvarine CLI/);
     expect(strip.parentElement?.textContent).toMatch(text);
     const cloud = button(/Open from cloud…/) as HTMLButtonElement;
-    expect([cloud.disabled, cloud.title]).toEqual(
+    // Disabled, it says why in its own text too, not only in the tooltip a keyboard never sees.
+    expect([cloud.disabled, cloud.title, cloud.textContent?.includes('Sign in to browse cloud projects')]).toEqual(
       status !== 'fails' && status.status === 'logged_in'
-        ? [false, 'Browse projects from Tolvarine Cloud']
-        : [true, 'Sign in to browse cloud projects'],
+        ? [false, 'Browse projects from Tolvarine Cloud', false]
+        : [true, 'Sign in to browse cloud projects', true],
     );
   });
 
