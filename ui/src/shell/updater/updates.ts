@@ -2,6 +2,7 @@
 // project windows.
 import { invoke, listen } from '../../platform/bridge';
 import { openUpdaterWindow } from '../../platform/commands';
+import { readStored, writeStored } from '../../platform/storage';
 import type { AvailableUpdate } from '../../platform/types';
 
 export const SKIPPED_VERSION_KEY = 'vimora-docs-skip-version';
@@ -40,21 +41,10 @@ export async function downloadAndInstall(
 /** Closes every window and starts the installed executable again. */
 export const relaunch = () => invoke('shell.restart');
 
-export function readSkippedVersion(): string | null {
-  try {
-    return window.localStorage.getItem(SKIPPED_VERSION_KEY);
-  } catch {
-    return null;
-  }
-}
+export const readSkippedVersion = (): string | null => readStored(SKIPPED_VERSION_KEY);
 
-export function writeSkippedVersion(version: string): void {
-  try {
-    window.localStorage.setItem(SKIPPED_VERSION_KEY, version);
-  } catch {
-    // Storage failures are ignored: the periodic check just asks again.
-  }
-}
+/** A refused write is dropped: the periodic check just asks again. */
+export const writeSkippedVersion = (version: string): void => writeStored(SKIPPED_VERSION_KEY, version);
 
 export interface UpdateCheckDeps {
   check: () => Promise<AvailableUpdate | null>;
