@@ -6,6 +6,8 @@ export type {
   AvailableUpdate,
   ChangedFile,
   CloudRepo,
+  CommitRecord,
+  DocEntry,
   InstallProgress,
   MergeState,
   NpmStatus,

@@ -1,0 +1,162 @@
+// The workspace's state and its pure transitions. Effects (commands, timers,
+// storage) live in the controller; views read this state through `useStore`.
+import type { ChangedFile, CommitRecord, DocEntry, SyncStatus } from '../platform/types';
+import type { ToastMessage } from '../ui/Toast';
+import { rekeyDrafts } from './drafts';
+import type { Prefs } from './prefs';
+
+/** The selected page's text on disk, as last read or written; it belongs to `path` only. */
+export type PageText =
+  | { path: string; status: 'loading' }
+  | { path: string; status: 'ready'; text: string }
+  | { path: string; status: 'failed'; error: string };
+
+/** Unsaved text of a page, and the text on disk it was edited from. */
+export interface Draft {
+  text: string;
+  base: string;
+}
+
+export interface WorkspaceState {
+  docs: DocEntry[];
+  /** Until the first `list_docs` answer. */
+  loading: boolean;
+  selected: string | null;
+  page: PageText | null;
+  /** Insertion-ordered; a page has one exactly when its edited text differs from its text on disk. */
+  drafts: ReadonlyMap<string, Draft>;
+  editing: boolean;
+  prefs: Prefs;
+  statuses: ReadonlyMap<string, string>;
+  changed: ChangedFile[];
+  lastCommit: CommitRecord | null;
+  sync: SyncStatus | null;
+  toast: ToastMessage | null;
+  /** A page whose file changed on disk under its draft, waiting for the user to choose. */
+  outsideChange: string | null;
+}
+
+export type WorkspaceAction =
+  | { type: 'docs-loaded'; docs: DocEntry[] }
+  | { type: 'select'; path: string | null }
+  | { type: 'page-read'; path: string; text: string }
+  | { type: 'page-read-failed'; path: string; error: string }
+  | { type: 'set-draft'; path: string; text: string }
+  | { type: 'written'; path: string; text: string }
+  | { type: 'drafts-discarded'; paths?: readonly string[] }
+  | { type: 'pages-moved'; moves: ReadonlyMap<string, string> }
+  | { type: 'toggle-editing' }
+  | { type: 'prefs'; prefs: Partial<Prefs> }
+  | { type: 'git'; changed: ChangedFile[]; lastCommit: CommitRecord | null }
+  | { type: 'sync'; sync: SyncStatus }
+  | { type: 'toast'; toast: ToastMessage | null }
+  | { type: 'outside-change'; path: string | null };
+
+export function initialState(prefs: Prefs): WorkspaceState {
+  return {
+    docs: [],
+    loading: true,
+    selected: null,
+    page: null,
+    drafts: new Map(),
+    editing: false,
+    prefs,
+    statuses: new Map(),
+    changed: [],
+    lastCommit: null,
+    sync: null,
+    toast: null,
+    outsideChange: null,
+  };
+}
+
+/** "index.md" when it is a page, else the first page in list order. */
+export const firstPage = (docs: readonly DocEntry[]): string | null =>
+  (docs.find((d) => d.rel_path === 'index.md' && !d.is_dir) ?? docs.find((d) => !d.is_dir))?.rel_path ?? null;
+
+const withDrafts = (state: WorkspaceState, drafts: Map<string, Draft>): WorkspaceState => ({ ...state, drafts });
+
+export function transition(state: WorkspaceState, action: WorkspaceAction): WorkspaceState {
+  switch (action.type) {
+    case 'docs-loaded': {
+      const selected = state.selected ?? firstPage(action.docs);
+      const page = selected !== state.selected && selected !== null ? { path: selected, status: 'loading' as const } : state.page;
+      return { ...state, docs: action.docs, loading: false, selected, page };
+    }
+    case 'select':
+      if (action.path === state.selected) return state;
+      return { ...state, selected: action.path, page: action.path === null ? null : { path: action.path, status: 'loading' } };
+    case 'page-read':
+      // An answer for a page no longer selected changes nothing.
+      if (state.page?.path !== action.path) return state;
+      return { ...state, page: { path: action.path, status: 'ready', text: action.text } };
+    case 'page-read-failed':
+      if (state.page?.path !== action.path) return state;
+      return { ...state, page: { path: action.path, status: 'failed', error: action.error } };
+    case 'set-draft': {
+      // Edits count only for the page whose text the editor was given.
+      const page = state.page;
+      if (page?.status !== 'ready' || page.path !== action.path) return state;
+      const drafts = new Map(state.drafts);
+      if (action.text === page.text) {
+        if (!drafts.delete(action.path)) return state;
+      } else {
+        if (drafts.get(action.path)?.text === action.text) return state;
+        drafts.set(action.path, { text: action.text, base: page.text });
+      }
+      return withDrafts(state, drafts);
+    }
+    case 'written': {
+      const page: PageText | null =
+        state.page?.path === action.path ? { path: action.path, status: 'ready', text: action.text } : state.page;
+      const draft = state.drafts.get(action.path);
+      const drafts = new Map(state.drafts);
+      // Typing that went on while the write ran stays a draft, now based on what was written.
+      if (draft?.text === action.text) drafts.delete(action.path);
+      else if (draft) drafts.set(action.path, { text: draft.text, base: action.text });
+      return { ...state, page, drafts };
+    }
+    case 'drafts-discarded': {
+      if (!action.paths) return withDrafts(state, new Map());
+      const drafts = new Map(state.drafts);
+      for (const p of action.paths) drafts.delete(p);
+      return withDrafts(state, drafts);
+    }
+    case 'pages-moved': {
+      const follow = (p: string | null) => (p === null ? null : (action.moves.get(p) ?? p));
+      const page = state.page && { ...state.page, path: follow(state.page.path)! };
+      return { ...state, selected: follow(state.selected), page, drafts: rekeyDrafts(state.drafts, action.moves) };
+    }
+    case 'toggle-editing':
+      return { ...state, editing: !state.editing };
+    case 'prefs':
+      return { ...state, prefs: { ...state.prefs, ...action.prefs } };
+    case 'git':
+      return {
+        ...state,
+        changed: action.changed,
+        statuses: new Map(action.changed.map((f) => [f.rel_path, f.code])),
+        lastCommit: action.lastCommit,
+      };
+    case 'sync':
+      return { ...state, sync: action.sync };
+    case 'toast':
+      return { ...state, toast: action.toast };
+    case 'outside-change':
+      return { ...state, outsideChange: action.path };
+  }
+}
+
+/** The text the views show for the selected page: its draft, else its text on disk. */
+export function currentText(state: WorkspaceState): string | null {
+  const page = state.page;
+  if (page?.status !== 'ready') return null;
+  return state.drafts.get(page.path)?.text ?? page.text;
+}
+
+export const selectedEntry = (state: WorkspaceState): DocEntry | undefined =>
+  state.selected === null ? undefined : state.docs.find((d) => d.rel_path === state.selected && !d.is_dir);
+
+/** Whether the selected page may be edited and saved: its text on disk has been read. */
+export const editable = (state: WorkspaceState): boolean =>
+  selectedEntry(state) !== undefined && state.page?.status === 'ready';
