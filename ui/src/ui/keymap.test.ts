@@ -63,7 +63,16 @@ describe('the window keymap', () => {
     field.remove();
   });
 
-  it('holds every key in the top modal scope: an alert above a dialog, nothing below the dialog', () => {
+  it('lets every scope of the top modal layer hear keys, newest first', () => {
+    const calls: string[] = [];
+    push('modal', { Escape: () => void calls.push('dialog closes') });
+    push('modal', { Enter: () => void calls.push('form inside confirms') });
+    press({ key: 'Escape' });
+    press({ key: 'Enter' });
+    expect(calls).toEqual(['dialog closes', 'form inside confirms']);
+  });
+
+  it('holds every key in the top modal layer: an alert above a dialog, nothing below the dialog', () => {
     const calls: string[] = [];
     push('view', { 'Mod-s': () => void calls.push('view save'), Escape: () => void calls.push('view') });
     push('alert', { Escape: () => void calls.push('alert') });

@@ -69,14 +69,16 @@ export function createKeymap(): Keymap {
       const modal = scopes[0] !== undefined && EXCLUSIVE.has(scopes[0].layer);
       if (modal !== (phase === 'capture') || e.defaultPrevented) return false;
       const combo = keyCombo(e);
+      // Under a modal layer, only the scopes of that layer hear keys.
+      const floor = modal ? scopes[0]!.layer : undefined;
       for (const scope of scopes) {
+        if (floor !== undefined && scope.layer !== floor) return false;
         const run = scope.bindings()[combo];
         if (run && run(e) !== false) {
           e.preventDefault();
           e.stopPropagation();
           return true;
         }
-        if (EXCLUSIVE.has(scope.layer)) return false;
       }
       return false;
     },
