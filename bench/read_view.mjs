@@ -1,6 +1,6 @@
 // Figures of the read view, printed; run by bench/read_view.sh inside the
 // end-to-end harness. Nothing here passes or fails on a figure.
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 import { test } from 'node:test';
@@ -24,24 +24,32 @@ function largePage() {
 }
 
 
-/** Compressed size of the JavaScript files a document loaded, from the build. */
+const assets = join(build, 'ui-dist', 'assets');
+
+/** The scripts a document runs for `entries`: each with every module it imports statically. */
+function closure(entries) {
+  const seen = new Set();
+  const visit = (name) => {
+    if (seen.has(name)) return;
+    seen.add(name);
+    const code = readFileSync(join(assets, name), 'utf8');
+    for (const m of code.matchAll(/(?:\bfrom|\bimport)\s*"\.\/([^"]+\.js)"/g)) visit(m[1]);
+  };
+  entries.forEach(visit);
+  return [...seen];
+}
+
+/** Compressed size of JavaScript files of the build. */
 function scriptSizes(names) {
   let brotli = 0;
   let gzip = 0;
   for (const name of names) {
-    const file = readFileSync(join(build, 'ui-dist', 'assets', name));
+    const file = readFileSync(join(assets, name));
     brotli += brotliCompressSync(file, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
     gzip += gzipSync(file, { level: 9 }).length;
   }
   return { files: names.length, brotli: brotli / 1024, gzip: gzip / 1024 };
 }
-
-const loadedScripts = (browser) =>
-  browser.execute(() =>
-    [...new Set(performance.getEntriesByType('resource').map((e) => e.name).concat([...document.scripts].map((s) => s.src)))]
-      .filter((n) => /\/assets\/[^/]+\.js$/.test(n))
-      .map((n) => n.split('/').pop()),
-  );
 
 // From a click on a page link until the page's last words are shown, its code highlighted and its diagrams drawn.
 const openAndTime = (browser, linkText, lastWords, diagrams, codes) =>
@@ -56,7 +64,7 @@ const openAndTime = (browser, linkText, lastWords, diagrams, codes) =>
       const now = performance.now() - start;
       const body = document.querySelector('article .prose-doc');
       if (!at.text && body?.lastElementChild?.textContent.includes(lastWords)) at.text = now;
-      if (at.text && !at.highlighted && [...body.querySelectorAll('pre > code')].filter((c) => c.querySelector('[class^="hljs-"]')).length >= codes) at.highlighted = now;
+      if (at.text && !at.highlighted && body.querySelectorAll('pre > code.hljs').length >= codes) at.highlighted = now;
       if (at.text && !at.drawn && body.querySelectorAll('.mermaid-diagram svg[id^="mmd-"]').length >= diagrams) at.drawn = now;
     }
     return at;
@@ -73,17 +81,19 @@ test('read view figures', async (t) => {
   writeFileSync(join(docs, 'plain.md'), '# Plain\n\nA page of text without an icon, code or diagrams.\n');
   writeFileSync(join(docs, 'index.md'), '# Bench\n\n[large](large.md) [small](01-getting-started.md) [plain](plain.md)\n');
   const browser = await startSession();
+  await browser.setTimeout({ script: 90000 });
   const lines = [];
   try {
-    // What the picker loads, and then an ordinary page in a fresh project document.
+    // The picker runs the start-up script; a project window adds the workspace with the read view.
+    const entry = /src="\.\/assets\/([^"]+\.js)"/.exec(readFileSync(join(build, 'ui-dist', 'index.html'), 'utf8'))[1];
+    const workspace = readdirSync(assets).find((f) => /^Workspace-.*\.js$/.test(f));
+    const picker = scriptSizes(closure([entry]));
+    const ordinary = scriptSizes(closure([entry, workspace]));
     await waitFor('the picker', () => browser.execute(() => document.visibilityState === 'visible'));
-    const picker = scriptSizes(await loadedScripts(browser));
     const project = `tolvarine-docs://app/index.html?path=${encodeURIComponent(demo)}`;
     await browser.url(project);
     await waitFor('the index page', () => browser.execute(() => document.querySelector('article h1')?.textContent === 'Bench'));
     const plain = await openAndTime(browser, 'plain', 'without an icon', 0, 0);
-    await new Promise((r) => setTimeout(r, 500));
-    const ordinary = scriptSizes(await loadedScripts(browser));
 
     const back = () => browser.execute(() => document.querySelector('article h1')?.textContent === 'Bench');
     const runs = { small: [], large: [] };
@@ -105,7 +115,7 @@ test('read view figures', async (t) => {
     lines.push(`  plain page, first open in its document: text shown ${ms(plain.text)}`);
     lines.push('JavaScript loaded (compressed, Brotli q11 / gzip -9):');
     lines.push(`  picker: ${picker.files} files, ${picker.brotli.toFixed(1)} / ${picker.gzip.toFixed(1)} kB`);
-    lines.push(`  an ordinary page without diagrams, icon or code: ${ordinary.files} files, ${ordinary.brotli.toFixed(1)} / ${ordinary.gzip.toFixed(1)} kB (${((ordinary.brotli / picker.brotli)).toFixed(2)}× the picker)`);
+    lines.push(`  a project window showing an ordinary page (no diagrams, icon or code): ${ordinary.files} files, ${ordinary.brotli.toFixed(1)} / ${ordinary.gzip.toFixed(1)} kB (${((ordinary.brotli / picker.brotli)).toFixed(2)}× the picker)`);
   } finally {
     await browser.deleteSession().catch(() => {});
   }

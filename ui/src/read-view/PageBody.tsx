@@ -1,15 +1,16 @@
 // The page's Markdown as elements: GitHub-flavoured Markdown, raw HTML shown
 // as text, URLs through the safe-URL filter, heading ids, then highlighted
 // code once its chunk is there.
-import { useContext, useMemo, type ComponentProps } from 'react';
+import { memo, useContext, useEffect, useMemo, useState, type ComponentProps } from 'react';
 import Markdown, { type Components, type ExtraProps } from 'react-markdown';
-import rehypeSlug from 'rehype-slug';
 import remarkGfm from 'remark-gfm';
 import type { Element } from 'hast';
 import { toString } from 'hast-util-to-string';
 import { openExternal } from '../platform/shell';
 import { lazyModule, useLazyModule } from '../ui/lazyModule';
+import { splitForRendering } from './chunks';
 import { fenceOf, languageOf } from './fenceKinds';
+import { rehypeHeadingIds, type PageHeadings } from './headingIds';
 import { FenceBlock } from './FenceBlock';
 import { classifyLink, docsFilePath, imageSrc, isPagePath } from './links';
 import { PageContext } from './PageContext';
@@ -96,21 +97,42 @@ function Image({ node: _, src, alt, ...rest }: ComponentProps<'img'> & ExtraProp
 
 const components: Components = { pre: Pre, code: Code, a: Link, img: Image };
 const remarkPlugins = [remarkGfm];
-const plainPlugins = [rehypeSlug];
 
+interface PartProps {
+  text: string;
+  index: number;
+  headings: PageHeadings;
+  highlight: typeof import('./highlight') | undefined;
+}
+
+// Re-rendered only when its text or the highlighter changes, not on every render of the page.
+const Part = memo(function Part({ text, index, headings, highlight }: PartProps) {
+  const ids: [typeof rehypeHeadingIds, Parameters<typeof rehypeHeadingIds>[0]] = [rehypeHeadingIds, { index, headings }];
+  return (
+    <Markdown
+      remarkPlugins={remarkPlugins}
+      rehypePlugins={highlight ? [ids, ...highlight.highlightPlugins] : [ids]}
+      components={components}
+    >
+      {text}
+    </Markdown>
+  );
+});
+
+/** The body, a part per task: the first part shows at once, the others follow without freezing the window. */
 export function PageBody({ body }: { body: string }) {
   const highlight = useLazyModule(highlighter, false);
-  // Re-rendered only when the text or the highlighter changes, not on every render of the page.
-  return useMemo(
-    () => (
-      <Markdown
-        remarkPlugins={remarkPlugins}
-        rehypePlugins={highlight ? [...plainPlugins, ...highlight.highlightPlugins] : plainPlugins}
-        components={components}
-      >
-        {body}
-      </Markdown>
-    ),
-    [body, highlight],
-  );
+  const parts = useMemo(() => splitForRendering(body), [body]);
+  // Filled by the parts as they are parsed: one list per page text.
+  const headings = useMemo<PageHeadings>(() => parts.map(() => []), [parts]);
+  const [shown, setShown] = useState({ body, count: 1 });
+  const count = shown.body === body ? shown.count : 1;
+  useEffect(() => {
+    if (count >= parts.length) return;
+    const next = setTimeout(() => setShown({ body, count: count + 1 }), 0);
+    return () => clearTimeout(next);
+  }, [body, count, parts.length]);
+  return parts
+    .slice(0, count)
+    .map((text, index) => <Part key={index} text={text} index={index} headings={headings} highlight={highlight} />);
 }

@@ -89,6 +89,19 @@ describe('the page body', () => {
     ]);
   });
 
+  it('shows a long page part by part, with ids and reference links across its parts', async () => {
+    const section = (n: number) => `## Intro\n\n${'A sentence of the long page, repeated to fill it. '.repeat(60)}[docs][ref] ${n}\n`;
+    const body = `${Array.from({ length: 40 }, (_, n) => section(n)).join('\n')}\nThe end.\n\n[ref]: https://example.com/docs\n`;
+    const { article } = show(body);
+    const headings = () => [...article.querySelectorAll('h2')].map((h) => h.id);
+    // The beginning is there before the whole page has been parsed.
+    expect(headings().length).toBeGreaterThan(0);
+    expect(headings().length).toBeLessThan(40);
+    await waitFor(() => expect(article.textContent).toContain('The end.'));
+    expect(headings()).toEqual(['intro', ...Array.from({ length: 39 }, (_, n) => `intro-${n + 1}`)]);
+    expect(article.querySelectorAll('a[href="https://example.com/docs"]')).toHaveLength(40);
+  });
+
   it.each([
     ['https://example.com/a', 'https://example.com/a'],
     ['HTTP://example.com', 'HTTP://example.com'],
