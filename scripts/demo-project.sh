@@ -63,6 +63,8 @@ service, how its parts fit together and how we work on it.
 - **Getting started** — install and run the service locally.
 - **Guides** — deployment and day-to-day operations.
 - **Architecture** — the moving parts, with a diagram.
+
+How records are cached is explained in [the cache notes](03-architecture.md#cache-keys).
 EOF
 
 cat > "$docs/01-getting-started.md" <<'EOF'
@@ -148,11 +150,59 @@ flowchart LR
   API --> DB[(Database)]
 ```
 
+## Release process
+
+A change reaches production through review, the pipeline and an approval.
+
+```bpmn
+<?xml version="1.0" encoding="UTF-8"?>
+<definitions xmlns="http://www.omg.org/spec/BPMN/20100524/MODEL" xmlns:bpmndi="http://www.omg.org/spec/BPMN/20100524/DI" xmlns:dc="http://www.omg.org/spec/DD/20100524/DC" xmlns:di="http://www.omg.org/spec/DD/20100524/DI" id="release" targetNamespace="http://example.com/acme">
+  <process id="Release" isExecutable="false">
+    <startEvent id="Merged" name="Merged" />
+    <task id="Pipeline" name="Run pipeline" />
+    <task id="Approve" name="Approve release" />
+    <endEvent id="Live" name="Live" />
+    <sequenceFlow id="f1" sourceRef="Merged" targetRef="Pipeline" />
+    <sequenceFlow id="f2" sourceRef="Pipeline" targetRef="Approve" />
+    <sequenceFlow id="f3" sourceRef="Approve" targetRef="Live" />
+  </process>
+  <bpmndi:BPMNDiagram id="Diagram">
+    <bpmndi:BPMNPlane id="Plane" bpmnElement="Release">
+      <bpmndi:BPMNShape id="Merged_di" bpmnElement="Merged"><dc:Bounds x="100" y="100" width="36" height="36" /></bpmndi:BPMNShape>
+      <bpmndi:BPMNShape id="Pipeline_di" bpmnElement="Pipeline"><dc:Bounds x="190" y="78" width="100" height="80" /></bpmndi:BPMNShape>
+      <bpmndi:BPMNShape id="Approve_di" bpmnElement="Approve"><dc:Bounds x="340" y="78" width="100" height="80" /></bpmndi:BPMNShape>
+      <bpmndi:BPMNShape id="Live_di" bpmnElement="Live"><dc:Bounds x="492" y="100" width="36" height="36" /></bpmndi:BPMNShape>
+      <bpmndi:BPMNEdge id="f1_di" bpmnElement="f1"><di:waypoint x="136" y="118" /><di:waypoint x="190" y="118" /></bpmndi:BPMNEdge>
+      <bpmndi:BPMNEdge id="f2_di" bpmnElement="f2"><di:waypoint x="290" y="118" /><di:waypoint x="340" y="118" /></bpmndi:BPMNEdge>
+      <bpmndi:BPMNEdge id="f3_di" bpmnElement="f3"><di:waypoint x="440" y="118" /><di:waypoint x="492" y="118" /></bpmndi:BPMNEdge>
+    </bpmndi:BPMNPlane>
+  </bpmndi:BPMNDiagram>
+</definitions>
+```
+
+## Cache keys
+
 The cache entry for a record is built like this:
 
 ```python
 def cache_key(kind: str, record_id: int) -> str:
     return f"{kind}:{record_id}"
+```
+
+The gateway reads the same key:
+
+```typescript
+export const cacheKey = (kind: string, id: number): string => `${kind}:${id}`;
+```
+
+Entries expire after the time set in the configuration:
+
+```json
+{ "cache": { "ttlSeconds": 300, "maxEntries": 10000 } }
+```
+
+```sql
+SELECT id, kind, updated_at FROM records WHERE updated_at > now() - interval '5 minutes';
 ```
 EOF
 

@@ -1,11 +1,12 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
+import { contentSecurityPolicyFile } from './csp.ts';
 
 export default defineConfig({
   // The shell serves the build from its own scheme, so asset URLs must be relative.
   base: './',
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), contentSecurityPolicyFile()],
   server: { port: 5173, strictPort: true },
   build: { outDir: 'dist', assetsInlineLimit: 0 },
   test: {

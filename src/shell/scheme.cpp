@@ -65,16 +65,41 @@ const EmbeddedAsset* find_asset(std::string_view rel) {
     return it == index.end() ? nullptr : it->second;
 }
 
+bool decompress(const EmbeddedAsset& asset, uint8_t* out) {
+    size_t size = asset.raw_size;
+    return BrotliDecoderDecompress(asset.size, asset.data, &size, out) == BROTLI_DECODER_RESULT_SUCCESS &&
+           size == asset.raw_size;
+}
+
+// The policy the UI build wrote for its document (with the hashes of its inline
+// scripts); without one, nothing may run.
+const std::string& document_policy() {
+    static const std::string policy = [] {
+        const EmbeddedAsset* asset = find_asset("content-security-policy");
+        std::string text(asset ? asset->raw_size : 0, '\0');
+        if (!asset || !decompress(*asset, reinterpret_cast<uint8_t*>(text.data()))) return std::string("default-src 'none'");
+        return text;
+    }();
+    return policy;
+}
+
+struct Headers {
+    const char* allow_origin;
+    bool no_cache = false;
+    bool document = false;
+};
+
 void finish(WebKitURISchemeRequest* request, GInputStream* body, gint64 length, int status, const char* type,
-            const char* allow_origin, bool no_cache = false) {
+            Headers extra) {
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, length);
     webkit_uri_scheme_response_set_status(response, status, nullptr);
     webkit_uri_scheme_response_set_content_type(response, type);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_replace(headers, "Content-Type", type);
-    soup_message_headers_append(headers, "Access-Control-Allow-Origin", allow_origin);
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", extra.allow_origin);
     // Pages and images on disk change under the app; the embedded UI never does.
-    if (no_cache) soup_message_headers_append(headers, "Cache-Control", "no-cache");
+    if (extra.no_cache) soup_message_headers_append(headers, "Cache-Control", "no-cache");
+    if (extra.document) soup_message_headers_append(headers, "Content-Security-Policy", document_policy().c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
@@ -83,7 +108,7 @@ void finish(WebKitURISchemeRequest* request, GInputStream* body, gint64 length, 
 void not_found(WebKitURISchemeRequest* request) {
     static const char text[] = "Not found";
     GInputStream* body = g_memory_input_stream_new_from_data(text, sizeof text - 1, nullptr);
-    finish(request, body, sizeof text - 1, 404, "text/plain; charset=utf-8", kAppOrigin);
+    finish(request, body, sizeof text - 1, 404, "text/plain; charset=utf-8", {kAppOrigin});
     g_object_unref(body);
 }
 
@@ -92,17 +117,16 @@ void serve_app(WebKitURISchemeRequest* request, std::string_view path) {
     const EmbeddedAsset* asset = find_asset(rel);
     if (!asset) return not_found(request);
     auto* raw = static_cast<uint8_t*>(g_malloc(asset->raw_size ? asset->raw_size : 1));
-    size_t size = asset->raw_size;
-    if (BrotliDecoderDecompress(asset->size, asset->data, &size, raw) != BROTLI_DECODER_RESULT_SUCCESS ||
-        size != asset->raw_size) {
+    if (!decompress(*asset, raw)) {
         g_free(raw);
         GError* err = g_error_new(G_IO_ERROR, G_IO_ERROR_INVALID_DATA, "corrupt embedded asset %s", asset->path);
         webkit_uri_scheme_request_finish_error(request, err);
         g_error_free(err);
         return;
     }
-    GInputStream* body = g_memory_input_stream_new_from_data(raw, gssize(size), g_free);
-    finish(request, body, gint64(size), 200, mime_type(rel), "*");
+    GInputStream* body = g_memory_input_stream_new_from_data(raw, gssize(asset->raw_size), g_free);
+    const char* type = mime_type(rel);
+    finish(request, body, gint64(asset->raw_size), 200, type, {"*", false, std::string_view(type).starts_with("text/html")});
     g_object_unref(body);
 }
 
@@ -128,7 +152,7 @@ void serve_file(App& app, WebKitURISchemeRequest* request, std::string_view path
         g_error_free(err);
         return not_found(request);
     }
-    finish(request, G_INPUT_STREAM(in), length, 200, mime_type(real->native()), kAppOrigin, true);
+    finish(request, G_INPUT_STREAM(in), length, 200, mime_type(real->native()), {kAppOrigin, true});
     g_object_unref(in);
 }
 

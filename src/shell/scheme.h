@@ -1,5 +1,6 @@
 #pragma once
-// The application's URL scheme: tolvarine-docs://app/<path> serves the embedded UI,
+// The application's URL scheme: tolvarine-docs://app/<path> serves the embedded UI (its
+// documents with the Content-Security-Policy the UI build wrote),
 // tolvarine-docs://file/<absolute path> serves a local file inside an allowed docs root.
 #include <webkit2/webkit2.h>
 

@@ -58,11 +58,17 @@ describe('routing', () => {
   it('a path with docs shows the workspace, titles the window and shows it once after first paint', async () => {
     const { backend } = startWindow(`?path=${encodeURIComponent('/home/me/my site')}`, {
       validate_project: ({ path }) => ({ ...SITE, root: path, display_name: 'my site' }),
+      list_docs: () => [
+        { id: 'index.md', rel_path: 'index.md', title: 'Home', icon: null, depth: 0, parent_id: null, is_dir: false },
+      ],
+      read_doc: () => 'Welcome aboard.\n',
     });
-    expect(await screen.findByRole('heading', { name: 'my site' })).toBeTruthy();
+    expect(await screen.findByText('Welcome aboard.')).toBeTruthy();
+    expect(screen.getByRole('heading', { name: 'Home' })).toBeTruthy();
     expect(backend.callsTo('validate_project')).toEqual([{ path: '/home/me/my site' }]);
+    expect(backend.callsTo('read_doc')).toEqual([{ projectRoot: '/home/me/my site', relPath: 'index.md' }]);
     await waitFor(() => expect(backend.callsTo('show_current_window')).toHaveLength(1));
-    expect(backend.callsTo('shell.set_title').at(-1)).toEqual({ title: 'my site' });
+    expect(backend.callsTo('shell.set_title').at(-1)).toEqual({ title: 'Home — my site' });
     await nextFrames();
     expect(backend.callsTo('show_current_window')).toHaveLength(1);
   });
@@ -139,7 +145,7 @@ describe('picker window', () => {
     // A project with docs replaces the picker in this window.
     chosen = SITE.root;
     emit('menu:open-folder');
-    expect(await screen.findByRole('heading', { name: 'site' })).toBeTruthy();
+    expect(await screen.findByText('Pick a doc on the left.')).toBeTruthy();
     await waitFor(() => expect(backend.callsTo('shell.set_title').at(-1)).toEqual({ title: 'site' }));
     expect(backend.callsTo('show_current_window')).toHaveLength(1);
 

@@ -1,0 +1,148 @@
+import { useEffect, useMemo, useState } from 'react';
+import { ChevronLeft, ChevronRight, Pencil } from 'lucide-react';
+import { PageIcon } from '../ui/PageIcon';
+import { useRequests } from '../ui/requests';
+import { splitFrontMatter } from './frontMatter';
+import type { ImportsResolver } from './imports';
+import { docsFileUrl, resolveTreePath } from './links';
+import { PageBody } from './PageBody';
+import { PageContext } from './PageContext';
+import './prose.css';
+
+/** A neighbouring page, as the doc tree lists it. */
+export interface PageLink {
+  rel_path: string;
+  title: string;
+}
+
+export interface ReadViewProps {
+  /** Absolute path of the open project folder. */
+  projectRoot: string;
+  /** The page, relative to the docs root, "/"-separated. */
+  docRelPath: string;
+  /** The doc tree's title, shown when the front matter has none. */
+  title: string;
+  /** The full page text, front matter included: the draft when there is one. */
+  body: string;
+  isDraft: boolean;
+  prev: PageLink | null;
+  next: PageLink | null;
+  /**
+   * Opens another page. With `fragment`, the element with that id is to be
+   * scrolled to once the page shows, instead of restoring its scroll offset.
+   */
+  onNavigate: (relPath: string, fragment?: string) => void;
+  /** The project's wireframe imports resolver, created once per project. */
+  vimoraResolver: ImportsResolver;
+}
+
+/** Resolves the page's wireframe imports; warnings go to the console. */
+function useImportsSource(resolver: ImportsResolver, docRelPath: string, source: string): string {
+  const [importsSource, setImportsSource] = useState('');
+  const requests = useRequests();
+  useEffect(() => {
+    const current = requests.latest();
+    resolver.resolveForDoc({ docRelPath, source }).then(
+      (result) => {
+        if (!current()) return;
+        setImportsSource(result.importsSource);
+        for (const warning of result.warnings) console.warn('[vimora-imports]', warning);
+      },
+      (e: unknown) => current() && console.error('[vimora-imports]', e),
+    );
+  }, [resolver, docRelPath, source, requests]);
+  return importsSource;
+}
+
+/** Smoothly brings the element with `id` to the top of its scroll container; false when there is none. */
+export function scrollToAnchor(id: string): boolean {
+  const target = document.getElementById(id);
+  target?.scrollIntoView({ behavior: 'smooth', block: 'start' });
+  return target !== null;
+}
+
+/** A page typeset for reading: banner, icon, title, body and links to its neighbours. */
+export function ReadView({
+  projectRoot,
+  docRelPath,
+  title,
+  body,
+  isDraft,
+  prev,
+  next,
+  onNavigate,
+  vimoraResolver,
+}: ReadViewProps) {
+  const page = useMemo(() => splitFrontMatter(body), [body]);
+  const importsSource = useImportsSource(vimoraResolver, docRelPath, body);
+  const context = useMemo(
+    () => ({ projectRoot, docRelPath, body: page.body, importsSource, onNavigate }),
+    [projectRoot, docRelPath, page.body, importsSource, onNavigate],
+  );
+  const { banner, bannerPosition, icon } = page.fields;
+  const heading = page.fields.title || title;
+
+  return (
+    <article>
+      {banner && (
+        <img
+          className="h-64 w-full object-cover"
+          src={docsFileUrl(projectRoot, resolveTreePath('', banner))}
+          alt={heading}
+          style={{ objectPosition: bannerPosition || '50% 50%' }}
+        />
+      )}
+      <div className={`mx-auto max-w-[48rem] px-8 pb-10 ${banner ? 'pt-8' : 'pt-10'}`}>
+        <header className="mb-8 flex items-center gap-3">
+          {icon && (
+            <PageIcon name={icon} size={28} strokeWidth={1.75} className="shrink-0 text-zinc-500 dark:text-zinc-400" />
+          )}
+          <h1 className="text-3xl font-bold tracking-tight text-zinc-900 dark:text-zinc-50">{heading}</h1>
+          {isDraft && (
+            <span
+              title="Unsaved draft — press ⌘S to save"
+              className="inline-flex shrink-0 items-center gap-1 rounded-full bg-amber-100 px-2 py-0.5 text-xs font-medium text-amber-900 dark:bg-amber-900/50 dark:text-amber-200"
+            >
+              <Pencil className="h-3 w-3" aria-hidden="true" />
+              Draft
+            </span>
+          )}
+        </header>
+        <PageContext.Provider value={context}>
+          <div className="prose-doc">
+            <PageBody body={page.body} />
+          </div>
+        </PageContext.Provider>
+        {(prev || next) && (
+          <nav aria-label="Doc navigation" className="mt-16 grid grid-cols-2 gap-4">
+            <div>{prev && <NeighbourButton page={prev} side="prev" onNavigate={onNavigate} />}</div>
+            <div className="text-right">
+              {next && <NeighbourButton page={next} side="next" onNavigate={onNavigate} />}
+            </div>
+          </nav>
+        )}
+      </div>
+    </article>
+  );
+}
+
+function NeighbourButton({ page, side, onNavigate }: {
+  page: PageLink;
+  side: 'prev' | 'next';
+  onNavigate: (relPath: string) => void;
+}) {
+  const Chevron = side === 'prev' ? ChevronLeft : ChevronRight;
+  return (
+    <button
+      type="button"
+      onClick={() => onNavigate(page.rel_path)}
+      className={`focus-ring inline-flex w-full items-center gap-2 rounded-lg border border-zinc-200 px-4 py-3 hover:border-sky-400 hover:bg-sky-50/50 dark:border-zinc-800 dark:hover:border-sky-500 dark:hover:bg-sky-950/30 ${side === 'next' ? 'flex-row-reverse text-right' : 'text-left'}`}
+    >
+      <Chevron className="h-4 w-4 shrink-0 text-zinc-500" aria-hidden="true" />
+      <span className="min-w-0">
+        <span className="block text-xs text-zinc-500 dark:text-zinc-400">{side === 'prev' ? 'Previous' : 'Next'}</span>
+        <span className="block truncate font-medium text-zinc-900 dark:text-zinc-100">{page.title}</span>
+      </span>
+    </button>
+  );
+}
