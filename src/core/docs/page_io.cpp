@@ -103,7 +103,7 @@ Status write_doc(const std::string& project_root, const std::string& rel_path, c
     if (!is_within(canon_parent, r.docs)) return fail("path escapes project docs root");
     if (name == "..") return fail("missing file name");
     fs::path file = TRY(resolve_write_target(canon_parent, name, r.docs));
-    if (auto w = write_file_atomically(file, content); !w) return fail_os("write failed", w.error().errnum);
+    if (auto w = save_file(file, content); !w) return fail_os("write failed", w.error().errnum);
     return {};
 }
 
