@@ -112,7 +112,10 @@ Status reveal_path(const std::string& path) {
     if (path.empty() || has_nul(path) || ::stat(path.c_str(), &st) != 0) return fail("path does not exist: " + path);
     // A relative name starting with "-" would read as an option.
     std::string arg = path.front() == '-' ? "./" + path : path;
-    if (auto r = spawn_detached("xdg-open", {arg}); !r) return fail_os("failed to open file manager", r.error().errnum);
+    ProcessSpec xdg_open;
+    xdg_open.program = "xdg-open";
+    xdg_open.args = {arg};
+    if (auto r = spawn_detached(xdg_open); !r) return fail_os("failed to open file manager", r.error().errnum);
     return {};
 }
 
