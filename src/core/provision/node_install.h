@@ -42,6 +42,11 @@ std::optional<std::filesystem::path> node_bin_dir();
 // The private npm, when it is a regular file (links followed).
 std::optional<std::filesystem::path> private_npm();
 
+// Puts the private Node.js bin folder, when it exists, first on the PATH `spec` gives its
+// child (our own PATH after it), so `#!/usr/bin/env node` scripts and what they start
+// find it. A folder whose path holds ":" cannot be a PATH entry and is left out.
+void put_private_node_first_on_path(ProcessSpec& spec);
+
 // npm with `args`: the private npm with its bin folder put first on the child's PATH,
 // else "npm" from the PATH with the environment unchanged.
 ProcessSpec npm_command(std::vector<std::string> args);
