@@ -123,10 +123,15 @@ Status save_file(const std::filesystem::path& target, std::string_view content) 
     // Every other name of the file must see the new text.
     if (st.st_nlink > 1) return write_in_place(target, content);
     auto file = AtomicFile::create(target);
-    // A folder we may not add to: the file itself is still ours to write.
-    if (!file) return write_in_place(target, content);
+    // A folder we may not add to: the file itself is still ours to write. Any other failure
+    // (a full disk) is reported; rewriting in place then could lose the old text.
+    if (!file && (file.error().errnum == EACCES || file.error().errnum == EPERM)) return write_in_place(target, content);
+    if (!file) return std::move(file).error();
     // A replacement we cannot give the file's owner and group would take the file from them.
-    if (::fchown(file->fd(), st.st_uid, st.st_gid) != 0) return write_in_place(target, content);
+    if (::fchown(file->fd(), st.st_uid, st.st_gid) != 0) {
+        if (errno != EPERM) return fail_os(errno);
+        return write_in_place(target, content);
+    }
     TRY(file->write(content));
     return file->commit();
 }

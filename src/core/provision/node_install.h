@@ -64,7 +64,7 @@ Json npm_status();
 Result<std::string> install_cli(Emitter& emitter);
 
 // Downloads the release archive into the Node root, unpacks it there and checks that
-// its npm runs. Returns the Node root path. Fails with "no home directory",
+// its npm runs. The archive is removed whatever happens, a download cut short included. Returns the Node root path. Fails with "no home directory",
 // "create {root}: {error}", a download failure of http_get, "create archive file: {error}",
 // "write archive: {error}", a failure of extract_node_archive, or "Node downloaded and
 // extracted, but couldn't run `npm --version`. Try the manual install."
