@@ -262,6 +262,12 @@ TEST_F(GitChangeTest, StashWithNothingToSetAsideAndWithAMessage) {
     write(repo, "README.md", "changed\n");
     EXPECT_EQ(ok("git_stash_push", push), true);
     EXPECT_EQ(git(repo, {"stash", "list", "--format=%s"}), "On main: Before pull\n");
+
+    // A message of no-break spaces is blank: git names the entry itself.
+    write(repo, "README.md", "changed again\n");
+    push["message"] = "\u00A0\u00A0";
+    EXPECT_EQ(ok("git_stash_push", push), true);
+    EXPECT_EQ(git(repo, {"stash", "list", "-1", "--format=%s"}).rfind("WIP on main: ", 0), 0u);
 }
 
 TEST_F(GitChangeTest, StashPopThatClashesIsAConflict) {
