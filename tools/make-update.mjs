@@ -50,11 +50,15 @@ const privateKeyOf = (key) =>
   });
 
 /**
- * The text of a minisign signature file for `data`. `prehashed` ("ED") signs the
- * BLAKE2b-512 digest; otherwise ("Ed") the data itself.
+ * The text of a minisign signature file for `data`, the package of release `version`.
+ * `prehashed` ("ED") signs the BLAKE2b-512 digest; otherwise ("Ed") the data itself. The
+ * trusted comment names the file and the version, which the application compares with
+ * the feed.
  */
-export function signMinisign(data, key, { prehashed = true, trustedComment } = {}) {
-  const comment = trustedComment ?? `timestamp:${Math.floor(Date.now() / 1000)}\tfile:tolvarine-docs${prehashed ? '\thashed' : ''}`;
+export function signMinisign(data, key, { version, prehashed = true, trustedComment } = {}) {
+  const comment =
+    trustedComment ??
+    `timestamp:${Math.floor(Date.now() / 1000)}\tfile:tolvarine-docs\tversion:${version}${prehashed ? '\thashed' : ''}`;
   const privateKey = privateKeyOf(key);
   const message = prehashed ? createHash('blake2b512').update(data).digest() : data;
   const signature = sign(null, message, privateKey);
@@ -70,7 +74,7 @@ export function signMinisign(data, key, { prehashed = true, trustedComment } = {
 
 /** The feed document for a package. */
 export function makeFeed({ version, notes = '', url, data, key, pubDate = new Date().toISOString() }) {
-  return { version, notes, pub_date: pubDate, url, signature: signMinisign(data, key) };
+  return { version, notes, pub_date: pubDate, url, signature: signMinisign(data, key, { version }) };
 }
 
 /** Serves the feed and the package on 127.0.0.1; resolves with { base, feedUrl, close }. */

@@ -78,11 +78,27 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
         return TRUE;
     }
     char* text = jsc_value_to_string(value);
-    docs::Json msg = docs::Json::parse(text, nullptr, false);
+    auto parsed = docs::parse_json_noting_repeats(text);
     g_free(text);
+    const docs::Json msg = parsed ? parsed->value : docs::Json();
     auto cmd = msg.is_object() ? msg.find("cmd") : msg.end();
-    if (!msg.is_object() || cmd == msg.end() || !cmd->is_string()) {
+    // Keys repeated inside "args" are the command's to refuse; any other repeat spoils the message.
+    std::vector<docs::RepeatedKey> in_args;
+    bool repeated_elsewhere = false;
+    for (auto& r : parsed ? parsed->repeated : std::vector<docs::RepeatedKey>{}) {
+        if (r.at.empty() || r.at.front() != "args") {
+            repeated_elsewhere = true;
+        } else {
+            r.at.erase(r.at.begin());
+            in_args.push_back(std::move(r));
+        }
+    }
+    if (!msg.is_object() || cmd == msg.end() || !cmd->is_string() || repeated_elsewhere) {
         fail("invalid ipc message: expected {\"cmd\": string, \"args\": object}");
+        return TRUE;
+    }
+    if (auto refused = docs::refuse_repeated_keys(cmd->get<std::string>(), in_args); !refused) {
+        fail(refused.error().message);
         return TRUE;
     }
     docs::Json args = docs::Json::object();

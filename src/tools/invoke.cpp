@@ -31,12 +31,16 @@ int main(int argc, char** argv) {
     }
     docs::Json args = docs::Json::object();
     if (argc == 3) {
-        try {
-            args = docs::Json::parse(argv[2]);
-        } catch (const std::exception& e) {
-            std::cerr << "invalid JSON arguments: " << e.what() << "\n";
+        auto parsed = docs::parse_json_noting_repeats(argv[2]);
+        if (!parsed) {
+            std::cerr << "invalid JSON arguments: " << parsed.error().message << "\n";
             return 2;
         }
+        if (auto refused = docs::refuse_repeated_keys(argv[1], parsed->repeated); !refused) {
+            std::cout << refused.error().message << "\n";
+            return 1;
+        }
+        args = std::move(parsed->value);
     }
     StderrEmitter emitter;
     docs::CoreServices services{emitter};

@@ -70,79 +70,6 @@ Status set_field(RecentEntry& e, int index, const Json& v) {
     return {};
 }
 
-// Builds a DOM from SAX events with a depth limit (the library's own DOM builder has none,
-// and freeing a deep tree recurses) and rejects a repeated field inside a list entry.
-class BoundedBuilder : public nlohmann::json_sax<Json> {
-public:
-    Json root;
-    std::string error;
-
-    bool null() override { return put(Json(nullptr)); }
-    bool boolean(bool v) override { return put(Json(v)); }
-    bool number_integer(number_integer_t v) override { return put(Json(v)); }
-    bool number_unsigned(number_unsigned_t v) override { return put(Json(v)); }
-    bool number_float(number_float_t v, const string_t&) override { return put(Json(v)); }
-    bool string(string_t& v) override { return put(Json(std::move(v))); }
-    bool binary(binary_t&) override { return fail("unexpected binary value"); }
-
-    bool start_object(std::size_t) override { return open(Json::object()); }
-    bool start_array(std::size_t) override { return open(Json::array()); }
-    bool end_object() override { return close(); }
-    bool end_array() override { return close(); }
-
-    bool key(string_t& k) override {
-        Json& obj = *stack_.back();
-        // Entries are the objects directly inside the top-level array.
-        if (stack_.size() == 2 && root.is_array() && field_index(k) >= 0 && obj.contains(k))
-            return fail("duplicate field `" + k + "`");
-        slot_ = &obj[k];
-        return true;
-    }
-
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-        return fail(ex.what());
-    }
-
-private:
-    bool fail(std::string why) {
-        error = std::move(why);
-        return false;
-    }
-
-    Json* place(Json v) {
-        if (stack_.empty()) {
-            root = std::move(v);
-            return &root;
-        }
-        Json& top = *stack_.back();
-        if (top.is_array()) {
-            top.push_back(std::move(v));
-            return &top.back();
-        }
-        *slot_ = std::move(v);
-        return slot_;
-    }
-
-    bool put(Json v) {
-        place(std::move(v));
-        return true;
-    }
-
-    bool open(Json container) {
-        if (stack_.size() >= kMaxDepth) return fail("recursion limit exceeded");
-        stack_.push_back(place(std::move(container)));
-        return true;
-    }
-
-    bool close() {
-        stack_.pop_back();
-        return true;
-    }
-
-    std::vector<Json*> stack_;
-    Json* slot_ = nullptr;
-};
-
 // The file's text, nullopt when it is missing, not a regular file, unreadable or oversized.
 std::optional<std::string> read_store(const fs::path& file) {
     // O_NONBLOCK: a FIFO planted in place of the file must not hang the open.
@@ -219,11 +146,13 @@ Result<RecentEntry> decode_recent_entry(const Json& v) {
 
 Result<RecentList> parse_recent_list(std::string_view text) {
     if (text.size() > kMaxStoreBytes) return fail("store file too large");
-    BoundedBuilder builder;
-    if (!Json::sax_parse(text.begin(), text.end(), &builder)) return fail(builder.error);
-    if (!builder.root.is_array()) return invalid_type(builder.root, "a sequence");
+    ParsedJson parsed = TRY(parse_json_noting_repeats(text, kMaxDepth));
+    if (!parsed.value.is_array()) return invalid_type(parsed.value, "a sequence");
+    // Entries are the objects directly inside the list; other keys may repeat unnoticed.
+    for (const auto& r : parsed.repeated)
+        if (r.at.size() == 1 && field_index(r.key) >= 0) return fail("duplicate field `" + r.key + "`");
     RecentList list;
-    for (const auto& item : builder.root) list.push_back(TRY(decode_recent_entry(item)));
+    for (const auto& item : parsed.value) list.push_back(TRY(decode_recent_entry(item)));
     return list;
 }
 

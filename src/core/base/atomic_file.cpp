@@ -1,6 +1,7 @@
 #include "core/base/atomic_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +16,8 @@ namespace docs {
 
 Result<AtomicFile> AtomicFile::create(const std::filesystem::path& target) {
     static std::atomic<unsigned> counter{0};
-    const std::string base = (target.parent_path() / ("." + target.filename().string() + ".tmp-")).string() +
-                             std::to_string(::getpid()) + "-";
+    // Short and independent of the target's name: any name the folder can hold can be saved.
+    const std::string base = (target.parent_path() / ".tmp-").string() + std::to_string(::getpid()) + "-";
     // O_EXCL with our own name rather than mkstemp: mkstemp forces mode 0600.
     for (int attempt = 0;; ++attempt) {
         std::string temp = base + std::to_string(counter.fetch_add(1));
@@ -67,10 +68,72 @@ Status AtomicFile::commit(std::optional<mode_t> mode) {
     return {};
 }
 
+Status AtomicFile::commit_new(const std::filesystem::path& name) {
+    if (::fsync(fd_) != 0) return fail_os(errno);
+    int rc = ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without no-replace renames: a hard link is just as exclusive.
+        rc = ::link(temp_.c_str(), name.c_str());
+        if (rc == 0) ::unlink(temp_.c_str());
+    }
+    if (rc != 0) return fail_os(errno);
+    temp_.clear();
+    if (::close(std::exchange(fd_, -1)) != 0) return fail_os(errno);
+    int dir = ::open(name.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
 Status write_file_atomically(const std::filesystem::path& target, std::string_view content) {
     auto file = TRY(AtomicFile::create(target));
     TRY(file.write(content));
     return file.commit();
+}
+
+namespace {
+
+Status write_in_place(const std::filesystem::path& target, std::string_view content) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return fail_os(errno);
+    Status written = [&]() -> Status {
+        while (!content.empty()) {
+            ssize_t n = ::write(fd, content.data(), content.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return fail_os(errno);
+            content.remove_prefix(static_cast<size_t>(n));
+        }
+        if (::fsync(fd) != 0) return fail_os(errno);
+        return {};
+    }();
+    if (::close(fd) != 0 && written) return fail_os(errno);
+    return written;
+}
+
+}  // namespace
+
+Status save_file(const std::filesystem::path& target, std::string_view content) {
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return write_file_atomically(target, content);
+    // Read-only for us, or marked read-only for everyone (which root would otherwise ignore).
+    if (::access(target.c_str(), W_OK) != 0) return fail_os(errno);
+    if ((st.st_mode & 0222) == 0) return fail_os(EACCES);
+    // Every other name of the file must see the new text.
+    if (st.st_nlink > 1) return write_in_place(target, content);
+    auto file = AtomicFile::create(target);
+    // A folder we may not add to: the file itself is still ours to write. Any other failure
+    // (a full disk) is reported; rewriting in place then could lose the old text.
+    if (!file && (file.error().errnum == EACCES || file.error().errnum == EPERM)) return write_in_place(target, content);
+    if (!file) return std::move(file).error();
+    // A replacement we cannot give the file's owner and group would take the file from them.
+    if (::fchown(file->fd(), st.st_uid, st.st_gid) != 0) {
+        if (errno != EPERM) return fail_os(errno);
+        return write_in_place(target, content);
+    }
+    TRY(file->write(content));
+    return file->commit();
 }
 
 }  // namespace docs

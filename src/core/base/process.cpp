@@ -94,6 +94,22 @@ Result<std::string> resolve_program(const ProcessSpec& spec) {
     }
 }
 
+// Starts `program` (resolved from spec.program) with spec's arguments, environment and
+// session; answers posix_spawn's error number.
+int spawn(const ProcessSpec& spec, const std::string& program, const posix_spawn_file_actions_t& fa, pid_t& pid) {
+    std::vector<std::string> argv_s{spec.program};
+    argv_s.insert(argv_s.end(), spec.args.begin(), spec.args.end());
+    auto env_s = build_env(spec.env);
+    auto argv = c_array(argv_s);
+    auto envp = c_array(env_s);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    if (spec.new_session) posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    int rc = posix_spawnp(&pid, program.c_str(), &fa, &attr, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attr);
+    return rc;
+}
+
 }  // namespace
 
 namespace {
@@ -193,14 +209,8 @@ Result<ProcessResult> run_process(const ProcessSpec& spec) {
     posix_spawn_file_actions_adddup2(&fa, write_ends[1], 2);
     if (!spec.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, spec.cwd.c_str());
 
-    std::vector<std::string> argv_s{spec.program};
-    argv_s.insert(argv_s.end(), spec.args.begin(), spec.args.end());
-    auto env_s = build_env(spec.env);
-    auto argv = c_array(argv_s);
-    auto envp = c_array(env_s);
-
     pid_t pid;
-    int rc = posix_spawnp(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
+    int rc = spawn(spec, program, fa, pid);
     posix_spawn_file_actions_destroy(&fa);
     close_fd(write_ends[0]);
     close_fd(write_ends[1]);
@@ -221,20 +231,19 @@ Result<ProcessResult> run_process(const ProcessSpec& spec) {
         if (reader.failure) std::rethrow_exception(reader.failure);
     r.exited = r.wait_errno == 0 && WIFEXITED(status);
     r.code = r.exited ? WEXITSTATUS(status) : -1;
-    r.out = utf8_lossy(readers[0].text);
+    r.out = spec.raw_output ? std::move(readers[0].text) : utf8_lossy(readers[0].text);
     r.err = utf8_lossy(readers[1].text);
     return r;
 }
 
-Status spawn_detached(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<std::string> argv_s{program};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    auto argv = c_array(argv_s);
+Status spawn_detached(const ProcessSpec& spec) {
+    std::string program = TRY(resolve_program(spec));
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    if (!spec.inherit_stdin) posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    if (!spec.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, spec.cwd.c_str());
     pid_t pid;
-    int rc = posix_spawnp(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
+    int rc = spawn(spec, program, fa, pid);
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) return fail_os(rc);
     std::thread([pid] {

@@ -24,13 +24,18 @@ struct ProcessSpec {
     std::function<void(const std::string&)> on_stderr_line{};
     // Give the child our standard input instead of an empty one.
     bool inherit_stdin = false;
+    // Start the child in a session of its own, without a controlling terminal: nothing it
+    // starts can open /dev/tty to ask for a password nobody sees.
+    bool new_session = false;
+    // Keep the standard output's bytes as they are (file names need not be UTF-8).
+    bool raw_output = false;
 };
 
 struct ProcessResult {
     bool exited = false;  // false when killed by a signal
     int code = -1;        // exit status when exited
-    std::string out;      // standard output, UTF-8 with invalid bytes replaced
-    std::string err;      // standard error, likewise
+    std::string out;      // standard output, UTF-8 with invalid bytes replaced (unless raw_output)
+    std::string err;      // standard error, UTF-8 with invalid bytes replaced
     int wait_errno = 0;   // waiting for the child failed (exited is then false)
 };
 
@@ -40,8 +45,10 @@ struct ProcessResult {
 // child has ended.
 Result<ProcessResult> run_process(const ProcessSpec& spec);
 
-// Starts a program and does not wait for it (the child is reaped in the background).
-Status spawn_detached(const std::string& program, const std::vector<std::string>& args);
+// Starts a program and does not wait for it (the child is reaped in the background). Uses
+// the program, arguments, working folder, environment, inherit_stdin and new_session of
+// `spec`; the output streams are ours. Fails with the OS error when it cannot start.
+Status spawn_detached(const ProcessSpec& spec);
 
 // Replaces every invalid UTF-8 sequence with U+FFFD.
 std::string utf8_lossy(std::string_view bytes);

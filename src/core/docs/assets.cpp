@@ -85,12 +85,21 @@ Result<std::string> write_asset(const std::string& project_root, const std::stri
     TRY(create_dirs(assets, "mkdir failed"));
     const fs::path canon = TRY(canonical(assets, "assets dir resolve failed"));
     if (!is_within(canon, r.docs)) return fail("assets path escapes docs root");
-    const std::string name = std::to_string(now_since_epoch(false)) + "-" + safe_asset_name(filename);
-    const fs::path target = canon / name;
-    if (!is_within(target.parent_path(), canon)) return fail("target escapes assets dir");
-    // A name stamped to the millisecond is new; should it not be, the old file is replaced whole.
-    if (auto w = write_file_atomically(target, *bytes); !w) return fail_os("write failed", w.error().errnum);
-    return std::string(kAssetsDir) + "/" + name;
+    const std::string safe = safe_asset_name(filename);
+    auto file = AtomicFile::create(canon / safe);
+    if (!file) return fail_os("write failed", file.error().errnum);
+    if (auto w = file->write(*bytes); !w) return fail_os("write failed", w.error().errnum);
+    // A stored file is never replaced: a name taken by an earlier upload in the same
+    // millisecond moves this one to the next free millisecond.
+    std::uint64_t ms = now_since_epoch(false);
+    for (int attempt = 0;; ++attempt, ++ms) {
+        const std::string name = std::to_string(ms) + "-" + safe;
+        const fs::path target = canon / name;
+        if (!is_within(target.parent_path(), canon)) return fail("target escapes assets dir");
+        auto stored = file->commit_new(target);
+        if (stored) return std::string(kAssetsDir) + "/" + name;
+        if (stored.error().errnum != EEXIST || attempt >= 1000) return fail_os("write failed", stored.error().errnum);
+    }
 }
 
 Result<std::vector<std::string>> list_assets(const std::string& project_root) {

@@ -8,6 +8,7 @@
 
 #include "core/base/json.h"
 #include "core/base/result.h"
+#include "core/base/text.h"
 
 namespace docs {
 
@@ -41,13 +42,6 @@ std::string page_title(std::string_view name, std::string_view text);
 // Fails only with "invalid project_root: {error}".
 Result<std::vector<DocEntry>> list_docs(const std::string& project_root);
 
-// Text helpers shared with the page operations.
-bool is_valid_utf8(std::string_view s);
-bool is_unicode_space(char32_t c);
-std::string_view trim_space(std::string_view s);
-// Decodes one code point at s[i], advancing i; invalid bytes come back as U+FFFD (one byte each).
-char32_t next_code_point(std::string_view s, size_t& i);
-void append_utf8(std::string& out, char32_t c);
 // Full upper/lower-case forms (a few characters map to more than one).
 std::string to_upper_char(char32_t c);
 std::string to_lower_char(char32_t c);

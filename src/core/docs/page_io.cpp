@@ -103,7 +103,7 @@ Status write_doc(const std::string& project_root, const std::string& rel_path, c
     if (!is_within(canon_parent, r.docs)) return fail("path escapes project docs root");
     if (name == "..") return fail("missing file name");
     fs::path file = TRY(resolve_write_target(canon_parent, name, r.docs));
-    if (auto w = write_file_atomically(file, content); !w) return fail_os("write failed", w.error().errnum);
+    if (auto w = save_file(file, content); !w) return fail_os("write failed", w.error().errnum);
     return {};
 }
 
@@ -112,7 +112,10 @@ Status reveal_path(const std::string& path) {
     if (path.empty() || has_nul(path) || ::stat(path.c_str(), &st) != 0) return fail("path does not exist: " + path);
     // A relative name starting with "-" would read as an option.
     std::string arg = path.front() == '-' ? "./" + path : path;
-    if (auto r = spawn_detached("xdg-open", {arg}); !r) return fail_os("failed to open file manager", r.error().errnum);
+    ProcessSpec xdg_open;
+    xdg_open.program = "xdg-open";
+    xdg_open.args = {arg};
+    if (auto r = spawn_detached(xdg_open); !r) return fail_os("failed to open file manager", r.error().errnum);
     return {};
 }
 

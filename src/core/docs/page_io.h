@@ -12,8 +12,9 @@ namespace docs {
 // folder, a FIFO or text that is not UTF-8).
 Result<std::string> read_doc(const std::string& project_root, const std::string& rel_path);
 
-// Replaces the page atomically (a temporary file next to it, flushed and renamed over it),
-// keeping its mode; a link is followed to its target, which must be inside the docs root.
+// Saves the page with save_file (atomically where that keeps its links, owner and mode,
+// else in place; a read-only page is refused); a link is followed to its target, which
+// must be inside the docs root.
 // Fails with the root errors, "no parent dir", "parent dir not found: …", "missing file
 // name", "path escapes project docs root" or "write failed: …"; the page is then untouched.
 Status write_doc(const std::string& project_root, const std::string& rel_path, const std::string& content);

@@ -81,7 +81,25 @@ private:
     std::vector<std::pair<fs::path, fs::path>> done_;
 };
 
-// Sibling pages of a folder, sorted by name bytes (names that are not UTF-8 sort as empty).
+// A page's name without its extension, from a path that ends in ".md".
+std::string page_stem(const fs::path& page) {
+    std::string name = page.filename().string();
+    return name.substr(0, name.size() - 3);
+}
+
+// The folder holding a page's sub-pages: the entry of the page's own folder named by
+// `stem`. A stem of "", "." or ".." names no entry of its own ("..md" would otherwise
+// stand for the folder above), so such a page has none.
+std::optional<fs::path> children_folder(const fs::path& folder, std::string_view stem) {
+    if (stem.empty() || stem == "." || stem == "..") return std::nullopt;
+    return folder / std::string(stem);
+}
+
+// The landing page keeps its name and the top place, as the tree shows it.
+bool is_landing_page(const fs::path& page) { return strip_all_md(page.filename().string()) == "index"; }
+
+// Sibling pages of a folder in the order the tree lists them ("index" first, number
+// prefixes by value), so positions and new numbers follow what the user sees.
 Result<std::vector<fs::path>> sibling_pages(const fs::path& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return fail_os("read_dir failed", errno);
@@ -95,10 +113,13 @@ Result<std::vector<fs::path>> sibling_pages(const fs::path& folder) {
         fs::path p = folder / std::string(name);
         struct stat st;
         if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        found.emplace_back(is_valid_utf8(name) ? std::string(name) : std::string(), p);
+        found.emplace_back(strip_all_md(utf8_lossy(name)), p);
     }
     ::closedir(dir);
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        const int c = compare_ids(a.first, b.first);
+        return c != 0 ? c < 0 : a.second.filename() < b.second.filename();
+    });
     std::vector<fs::path> out;
     for (auto& f : found) out.push_back(std::move(f.second));
     return out;
@@ -109,6 +130,7 @@ struct Renumbered {
     std::optional<fs::path> dir;   // temporary children folder
     std::string bare;
     bool moved = false;
+    bool unnumbered = false;       // a landing page gets its bare name back
 };
 
 // Temporary names must differ even when two pages share a bare name (01-a.md and a.md).
@@ -130,9 +152,9 @@ private:
 // Returns the final path of the item flagged `moved`, if any.
 Result<std::optional<fs::path>> renumber(const fs::path& folder, std::vector<Renumbered>& items,
                                         RenameJournal& journal) {
-    for (size_t n = 1; n <= items.size(); ++n) {
-        auto& it = items[n - 1];
-        const std::string stem = two_digits(n) + "-" + it.bare;
+    std::uint64_t n = 0;
+    for (auto& it : items) {
+        const std::string stem = it.unnumbered ? it.bare : two_digits(++n) + "-" + it.bare;
         fs::path final_page = folder / (stem + ".md");
         TRY(journal.rename(it.page, final_page, "final rename failed"));
         it.page = final_page;
@@ -152,21 +174,23 @@ Result<std::optional<fs::path>> renumber(const fs::path& folder, std::vector<Ren
 Result<Renumbered> to_temp_name(const fs::path& page, TempNames& names, RenameJournal& journal,
                                 const char* page_error, const char* dir_error) {
     const fs::path folder = page.parent_path();
-    const std::string stem = page.stem().string();
+    const std::string stem = page_stem(page);
     Renumbered it;
     it.bare = bare_name(stem);
     const std::string tmp = names.stem(it.bare);
     it.page = folder / (tmp + ".md");
+    auto children = children_folder(folder, stem);
     TRY(journal.rename(page, it.page, page_error));
-    if (is_dir(folder / stem)) {
+    if (children && is_dir(*children)) {
         it.dir = folder / tmp;
-        TRY(journal.rename(folder / stem, *it.dir, dir_error));
+        TRY(journal.rename(*children, *it.dir, dir_error));
     }
     return it;
 }
 
 Status compact(const fs::path& folder, RenameJournal& journal) {
     std::vector<fs::path> pages = TRY(sibling_pages(folder));
+    if (!pages.empty() && is_landing_page(pages.front())) pages.erase(pages.begin());
     if (pages.empty()) return {};
     TempNames names("__rn", now_since_epoch(true));
     std::vector<Renumbered> items;
@@ -242,8 +266,10 @@ std::string next_order_prefix(const fs::path& folder) {
 }
 
 std::string bare_name(std::string_view stem) {
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (stem.size() > 2 && digit(stem[0]) && digit(stem[1]) && stem[2] == '-') return std::string(stem.substr(3));
+    size_t digits = 0;
+    while (digits < stem.size() && stem[digits] >= '0' && stem[digits] <= '9') ++digits;
+    // Any number, however long: "1-" and "100-" are order prefixes as much as "01-".
+    if (digits > 0 && digits < stem.size() && stem[digits] == '-') return std::string(stem.substr(digits + 1));
     return std::string(stem);
 }
 
@@ -302,12 +328,17 @@ Result<std::string> move_doc(const std::string& project_root, const std::string&
     const fs::path src_canon = TRY(canonical(src_path, "src canonicalize failed"));
     if (!is_within(src_canon, r.docs)) return fail("src escapes docs root");
 
-    const fs::path children = r.docs / src.substr(0, src.size() - 3);
-    const bool has_children = is_dir(children);
-    // Where the children folder is for comparisons, whether or not it exists yet.
-    fs::path children_cmp = canonical_opt(children).value_or(children);
-    if (!has_children)
-        if (auto parent = canonical_opt(children.parent_path())) children_cmp = *parent / children.filename();
+    const std::optional<fs::path> children = children_folder(src_path.parent_path(), page_stem(src_path));
+    const bool has_children = children && is_dir(*children);
+    // Where the children folder is for comparisons, whether or not it exists yet; a page
+    // without one has no descendants to refuse.
+    std::optional<fs::path> children_cmp;
+    if (has_children) {
+        children_cmp = canonical_opt(*children).value_or(*children);
+    } else if (children) {
+        if (auto parent = canonical_opt(children->parent_path())) children_cmp = *parent / children->filename();
+    }
+    auto inside_children = [&](const fs::path& p) { return children_cmp && is_within(p, *children_cmp); };
 
     const std::string dest_rel(strip_slashes(trim_space(dest_parent_rel)));
     fs::path dest = r.docs;
@@ -315,14 +346,14 @@ Result<std::string> move_doc(const std::string& project_root, const std::string&
         auto target = confined_target(r.docs, dest_rel);
         if (!target) return fail("dest parent escapes docs root");
         // Refuse before creating any folder, not only after.
-        if (is_within(*target, children_cmp)) return fail("cannot move a page inside one of its descendants");
+        if (inside_children(*target)) return fail("cannot move a page inside one of its descendants");
         TRY(create_dirs(*target, "mkdir dest parent failed"));
         dest = TRY(canonical(*target, "dest parent canonicalize failed"));
     }
     if (!is_within(dest, r.docs)) return fail("dest parent escapes docs root");
-    if (is_within(dest, children_cmp)) return fail("cannot move a page inside one of its descendants");
+    if (inside_children(dest)) return fail("cannot move a page inside one of its descendants");
 
-    const std::string src_stem = src_canon.stem().string();
+    const std::string src_stem = page_stem(src_canon);
     if (!is_valid_utf8(src_stem)) return fail("src file_stem missing");
     const std::string src_bare = bare_name(src_stem);
     if (!src_canon.has_parent_path()) return fail("src has no parent");
@@ -350,12 +381,21 @@ Result<std::string> move_doc(const std::string& project_root, const std::string&
         TRY(journal.rename(src_canon, moved.page, "rename src .md failed"));
         if (has_children) {
             moved.dir = dest / mv_stem;
-            TRY(journal.rename(children, *moved.dir, "rename src children failed"));
+            TRY(journal.rename(*children, *moved.dir, "rename src children failed"));
         }
 
         std::vector<fs::path> pages = TRY(sibling_pages(dest));
         pages.erase(std::remove(pages.begin(), pages.end(), moved.page), pages.end());
-        const size_t at = static_cast<size_t>(std::min<std::uint64_t>(dest_position, pages.size()));
+        // The landing page stays where it is; positions count it as the first entry.
+        std::uint64_t position = dest_position;
+        if (!pages.empty() && is_landing_page(pages.front())) {
+            pages.erase(pages.begin());
+            if (position > 0) --position;
+        } else if (strip_all_md(src_stem) == "index") {
+            moved.unnumbered = true;  // a landing page moved where there is none stays one
+            position = 0;
+        }
+        const size_t at = static_cast<size_t>(std::min<std::uint64_t>(position, pages.size()));
 
         TempNames re("__re", ns);
         std::vector<Renumbered> items;
@@ -363,7 +403,7 @@ Result<std::string> move_doc(const std::string& project_root, const std::string&
             if (i == at) items.push_back(moved);
             if (i == pages.size()) break;
             const fs::path& page = pages[i];
-            if (!is_valid_utf8(page.stem().string())) return fail("sibling stem missing: " + quoted_path(page));
+            if (!is_valid_utf8(page_stem(page))) return fail("sibling stem missing: " + quoted_path(page));
             items.push_back(
                 TRY(to_temp_name(page, re, journal, "temp rename sibling failed", "temp rename sibling dir failed")));
         }
@@ -399,17 +439,19 @@ Result<std::vector<std::string>> delete_doc(const std::string& project_root, con
     if (S_ISREG(st.st_mode)) {
         // Check the children folder before removing anything: it may sit behind a link.
         std::optional<fs::path> children;
+        std::string children_rel;
         bool children_is_link = false;
-        const std::string stem_rel = strip_all_md(rel);
-        if (ends_with(rel, ".md") && is_dir(r.docs / stem_rel)) {
-            const fs::path c = r.docs / stem_rel;
+        const fs::path rel_path(rel);
+        const auto c = children_folder(r.docs / rel_path.parent_path(), strip_all_md(rel_path.filename().string()));
+        if (ends_with(rel, ".md") && c && is_dir(*c)) {
             struct stat lst;
-            children_is_link = ::lstat(c.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+            children_is_link = ::lstat(c->c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
             // A linked folder loses only its link; a real one is removed where it really is.
-            auto where = children_is_link ? canonical_opt(c.parent_path()) : canonical_opt(c);
+            auto where = children_is_link ? canonical_opt(c->parent_path()) : canonical_opt(*c);
             if (!where || !is_within(*where, r.docs) || (!children_is_link && *where == r.docs))
                 return fail("path escapes docs root");
-            children = children_is_link ? *where / c.filename() : *where;
+            children = children_is_link ? *where / c->filename() : *where;
+            children_rel = (rel_path.parent_path() / c->filename()).string() + "/";
         }
         if (::unlink(p.c_str()) != 0) return fail_os("remove failed", errno);
         removed.push_back(rel);
@@ -421,7 +463,7 @@ Result<std::vector<std::string>> delete_doc(const std::string& project_root, con
                 fs::remove_all(*children, ec);
             }
             if (ec) return fail_os("remove children dir failed", ec.value());
-            removed.push_back(stem_rel + "/");
+            removed.push_back(children_rel);
         }
     } else if (S_ISDIR(st.st_mode)) {
         std::error_code ec;

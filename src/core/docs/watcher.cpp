@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -25,6 +27,8 @@ namespace {
 constexpr std::uint32_t kChangeMask =
     IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
 constexpr std::uint32_t kWatchMask = kChangeMask | IN_EXCL_UNLINK;
+// On the nearest existing folder above a lost docs root: whatever could bring it back.
+constexpr std::uint32_t kAnchorMask = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 bool is_under(const std::string& path, const std::string& folder) {
     return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
@@ -47,9 +51,17 @@ public:
         std::set<int> seen;
         // The root may be a link (it is followed); everything below is not.
         if (int err = add_tree(root_, true, seen); err != 0) return fail_os(err);
-        thread_ = std::thread([this] { run(); });
+        armed_ = true;
+        running_ = true;
+        thread_ = std::thread([this] {
+            run();
+            running_ = false;
+        });
         return {};
     }
+
+    // Watching the docs root itself (not waiting for it to come back) on a live thread.
+    bool armed() const { return armed_ && running_; }
 
     ~ProjectWatcher() {
         if (thread_.joinable()) {
@@ -68,6 +80,10 @@ private:
     int ifd_ = -1;
     int stop_fd_ = -1;
     std::unordered_map<int, std::string> dirs_;  // watch descriptor -> folder path
+    int root_wd_ = -1;    // the docs root's watch, -1 while it is gone
+    int anchor_wd_ = -1;  // the folder above it watched meanwhile, or -1
+    std::atomic<bool> armed_{false};
+    std::atomic<bool> running_{false};
     std::thread thread_;
 
     // Watches `path` and every folder below it (links not followed). Re-adding a folder that
@@ -79,6 +95,7 @@ private:
         if (wd < 0) return errno;
         dirs_[wd] = path;
         seen.insert(wd);
+        if (is_root) root_wd_ = wd;
         DIR* dir = opendir(path.c_str());
         if (!dir) return 0;
         std::vector<std::string> subdirs;
@@ -126,6 +143,40 @@ private:
         }
     }
 
+    // The docs root was deleted or moved away (a checkout does both): forget its tree and
+    // wait for it to come back.
+    void lose_root() {
+        root_wd_ = -1;
+        armed_ = false;
+        drop_under(root_);
+        seek_root();
+    }
+
+    // Watches the docs root again when it exists; else watches the nearest folder above it
+    // that exists, whose creations may bring it back.
+    void seek_root() {
+        // Bounded: a root that exists but cannot be watched must not spin the thread.
+        for (int tries = 0; tries < 64; ++tries) {
+            std::set<int> seen;
+            if (add_tree(root_, true, seen) == 0) {
+                if (anchor_wd_ >= 0) inotify_rm_watch(ifd_, anchor_wd_);
+                anchor_wd_ = -1;
+                armed_ = true;
+                changed();  // what is there now is new to the UI
+                return;
+            }
+            std::filesystem::path anchor = std::filesystem::path(root_).parent_path();
+            std::error_code ec;
+            while (anchor.has_relative_path() && !std::filesystem::is_directory(anchor, ec)) anchor = anchor.parent_path();
+            int wd = inotify_add_watch(ifd_, anchor.c_str(), kAnchorMask);
+            if (anchor_wd_ >= 0 && anchor_wd_ != wd) inotify_rm_watch(ifd_, anchor_wd_);
+            anchor_wd_ = wd;
+            // A folder made between the look and the watch sends no event: look once more.
+            std::filesystem::path next = std::filesystem::path(root_).lexically_relative(anchor);
+            if (wd < 0 || next.empty() || !std::filesystem::is_directory(anchor / *next.begin(), ec)) return;
+        }
+    }
+
     void changed() {
         try {
             emitter_.emit("docs:changed", Json{{"projectRoot", key_}});
@@ -157,8 +208,20 @@ private:
                     rescan();
                     continue;
                 }
+                if (ev->wd == anchor_wd_) {
+                    if (ev->mask & IN_IGNORED) anchor_wd_ = -1;
+                    seek_root();
+                    continue;
+                }
                 if (ev->mask & IN_IGNORED) {
                     dirs_.erase(ev->wd);
+                    if (ev->wd == root_wd_) lose_root();
+                    continue;
+                }
+                if (ev->wd == root_wd_ && (ev->mask & IN_MOVE_SELF)) {
+                    // Its watch would follow it wherever it went; the root is a path, not a folder.
+                    changed();
+                    lose_root();
                     continue;
                 }
                 auto dir = dirs_.find(ev->wd);
@@ -190,14 +253,18 @@ WatcherRegistry::~WatcherRegistry() {
 
 Status WatcherRegistry::watch(const std::string& project_root) {
     std::lock_guard lock(mu_);
-    if (watchers_.count(project_root)) return {};
+    auto it = watchers_.find(project_root);
+    if (it != watchers_.end() && it->second->armed()) return {};
     std::string docs_root = project_root + "/" + kDocsDir;
     struct stat st;
-    if (project_root.find('\0') != std::string::npos || stat(docs_root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (project_root.find('\0') != std::string::npos || stat(docs_root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (it != watchers_.end()) return {};  // it watches for the folder to come back
         return fail("no .project/docs/ to watch");
+    }
+    // New, or replacing one that lost its folder or its thread.
     auto watcher = std::make_unique<ProjectWatcher>(emitter_, project_root, docs_root);
     TRY(watcher->start());
-    watchers_.emplace(project_root, std::move(watcher));
+    watchers_[project_root] = std::move(watcher);
     return {};
 }
 

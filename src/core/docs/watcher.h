@@ -1,6 +1,8 @@
 #pragma once
 // One inotify watcher per watched project, each on its own thread, reporting
-// every change below the docs root as "docs:changed" to all windows.
+// every change below the docs root as "docs:changed" to all windows. When the docs root
+// is deleted or moved away (a checkout does this), the watcher waits for it on the folder
+// above and watches it again once it is back.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,7 +22,8 @@ public:
     WatcherRegistry(const WatcherRegistry&) = delete;
     WatcherRegistry& operator=(const WatcherRegistry&) = delete;
 
-    // Key: `projectRoot` exactly as given. A key already watched is left as it is.
+    // Key: `projectRoot` exactly as given. A key already watched is left as it is, unless its
+    // watcher lost the docs root (or its thread) and the root is there now: then it is replaced.
     // Fails with "no .project/docs/ to watch" or the OS error of inotify.
     Status watch(const std::string& project_root);
     // Stops and joins the key's watcher; an unknown key is no error.

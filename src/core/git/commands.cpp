@@ -39,7 +39,7 @@ void for_each_piece(std::string_view text, char sep, F&& f) {
 
 // Fails with run_git_plain's texts.
 Result<Json> git_status(const std::string& root) {
-    std::string out = TRY(run_git_plain(root, {"status", "--porcelain=v1", "-uall", "--", kDocs}));
+    std::string out = TRY(run_git_plain(root, {"status", "--porcelain=v1", "-uall", "--", kDocs}, GitOutput::Bytes));
     if (out.empty()) return Json::array();
     // git prints paths from the top of the working tree, which may lie above the project.
     const std::string docs_prefix = project_prefix(root) + kDocs + "/";
@@ -54,6 +54,9 @@ Result<Json> git_status(const std::string& root) {
             if (path.empty()) return;
         }
         if (path.compare(0, docs_prefix.size(), docs_prefix) != 0) return;
+        // A name that is not UTF-8 has no exact text form: left out rather than shown as
+        // a path that does not exist.
+        if (!is_valid_utf8(path)) return;
         Json entry = Json::object();
         entry["rel_path"] = path.substr(docs_prefix.size());
         entry["code"] = std::string(line.substr(0, 2));
@@ -145,27 +148,36 @@ Json merge_state(bool in_progress, std::vector<std::string> files) {
     return rec;
 }
 
-// Never fails: when git cannot tell, no merge is in progress.
-Json git_merge_state(const std::string& root) {
+// Whether a merge is in progress, and where the project sits in its working tree.
+struct MergeInProgress {
+    bool in_progress = false;
+    std::string prefix;  // as project_prefix gives it
+};
+
+// When git cannot tell, no merge is in progress.
+MergeInProgress find_merge(const std::string& root) {
     std::error_code ec;
     const fs::path dotgit = fs::path(root) / ".git";
-    if (fs::is_directory(dotgit, ec)) {
-        // The top of an ordinary repository: the marker is right here, no git needed.
-        if (!fs::exists(dotgit / "MERGE_HEAD", ec)) return merge_state(false, {});
-        return merge_state(true, conflicting_files(root, ""));
-    }
+    // The top of an ordinary repository: the marker is right here, no git needed.
+    if (fs::is_directory(dotgit, ec)) return {fs::exists(dotgit / "MERGE_HEAD", ec), ""};
     // A sub-folder or a linked working tree: ask git where it keeps the marker.
     auto r = run_git_plain(root, {"rev-parse", "--show-prefix", "--git-path", "MERGE_HEAD"});
-    if (!r) return merge_state(false, {});
+    if (!r) return {};
     std::string_view out = *r;
     size_t nl = out.find('\n');
-    if (nl == std::string_view::npos) return merge_state(false, {});
+    if (nl == std::string_view::npos) return {};
     std::string prefix(out.substr(0, nl));
     std::string marker(out.substr(nl + 1));
     while (!marker.empty() && (marker.back() == '\n' || marker.back() == '\r')) marker.pop_back();
     fs::path marker_path = fs::path(marker).is_absolute() ? fs::path(marker) : fs::path(root) / marker;
-    if (marker.empty() || !fs::exists(marker_path, ec)) return merge_state(false, {});
-    return merge_state(true, conflicting_files(root, prefix));
+    return {!marker.empty() && fs::exists(marker_path, ec), prefix};
+}
+
+// Never fails.
+Json git_merge_state(const std::string& root) {
+    const MergeInProgress merge = find_merge(root);
+    if (!merge.in_progress) return merge_state(false, {});
+    return merge_state(true, conflicting_files(root, merge.prefix));
 }
 
 // --- changes: every failure is a serialized GitError record ---
@@ -195,7 +207,7 @@ Result<Json> git_add(const std::string& root, const std::vector<std::string>& pa
 // The new short hash. Fails with "commit message is empty" or "no changes to commit"
 // (kind other), or git's classified failure.
 Result<Json> git_commit(const std::string& root, const std::string& message) {
-    if (trim_ascii(message).empty()) return git_failure(GitError::other("commit message is empty"));
+    if (trim_space(message).empty()) return git_failure(GitError::other("commit message is empty"));
     TRY(checked(run_git(root, {"add", "--", kDocs})));
     if (!TRY(has_staged_changes(root))) return git_failure(GitError::other("no changes to commit"));
     TRY(checked(run_git(root, {"commit", "-m", message})));
@@ -204,13 +216,14 @@ Result<Json> git_commit(const std::string& root, const std::string& message) {
 
 // The new short hash, or "nothing to commit". Fails with git's classified failure.
 Result<Json> git_commit_merge(const std::string& root) {
-    if (!TRY(has_staged_changes(root))) return "nothing to commit";
+    // A merge resolved wholly to our side stages nothing, and still has to be concluded.
+    if (!find_merge(root).in_progress && !TRY(has_staged_changes(root))) return "nothing to commit";
     TRY(checked(run_git(root, {"commit", "--no-edit"})));
     return short_head(root);
 }
 
 // The first line git printed, or "ok". Fails with "git push failed to spawn: {os error}"
-// (kind other) or git's classified failure (push_rejected, network, ...).
+// (kind other) or git's classified failure (push_rejected, push_refused, network, ...).
 Result<Json> git_push(const std::string& root) {
     auto x = exec_git(root, {"push"});
     if (!x) return git_failure(GitError::other("git push failed to spawn: " + x.error().message));
@@ -218,11 +231,17 @@ Result<Json> git_push(const std::string& root) {
     return first_line_summary(x->err, "ok");
 }
 
-// Paths with local changes anywhere in the working tree, relative to the project.
-std::vector<std::string> local_changes(const std::string& root) {
+struct LocalChanges {
+    bool any = false;
+    std::vector<std::string> paths;  // relative to the project; names that are not UTF-8 left out
+};
+
+// Local changes anywhere in the working tree.
+LocalChanges local_changes(const std::string& root) {
+    LocalChanges changes;
     std::vector<std::string> top_paths;
-    auto r = run_git_plain(root, {"status", "--porcelain", "-z"});
-    if (!r) return {};
+    auto r = run_git_plain(root, {"status", "--porcelain", "-z"}, GitOutput::Bytes);
+    if (!r) return changes;
     bool skip_next = false;
     for_each_piece(*r, '\0', [&](std::string_view rec) {
         if (skip_next) {  // the path a rename or copy came from
@@ -232,22 +251,23 @@ std::vector<std::string> local_changes(const std::string& root) {
         if (rec.size() < 3) return;
         std::string_view code = rec.substr(0, 2);
         if ((code[0] == ' ' && code[1] == ' ') || is_conflict_code(code)) return;
-        top_paths.emplace_back(rec.substr(3));
+        changes.any = true;
+        if (is_valid_utf8(rec.substr(3))) top_paths.emplace_back(rec.substr(3));
         skip_next = code.find_first_of("RC") != std::string_view::npos;
     });
-    if (top_paths.empty()) return {};
+    if (top_paths.empty()) return changes;
     const std::string prefix = project_prefix(root);
-    std::vector<std::string> paths;
-    for (const auto& p : top_paths) paths.push_back(project_relative(p, prefix));
-    return paths;
+    for (const auto& p : top_paths) changes.paths.push_back(project_relative(p, prefix));
+    return changes;
 }
 
 // Fast-forwards, else merges; the first line git printed, or "Up to date". Fails with
 // working_tree_dirty (files, "Local changes would be overwritten by merge") before asking
 // the remote, merge_conflict (files), or git's classified failure.
 Result<Json> git_pull(const std::string& root) {
-    if (auto dirty = local_changes(root); !dirty.empty())
-        return git_failure({GitErrorKind::WorkingTreeDirty, std::move(dirty), "Local changes would be overwritten by merge"});
+    if (auto dirty = local_changes(root); dirty.any)
+        return git_failure(
+            {GitErrorKind::WorkingTreeDirty, std::move(dirty.paths), "Local changes would be overwritten by merge"});
 
     GitRun ff = run_git(root, {"pull", "--ff-only"});
     if (ff.ok) return first_line_summary(ff.out, "Up to date");
@@ -276,7 +296,7 @@ Result<Json> git_reset_to_remote(const std::string& root) {
 // Whether anything was set aside. Fails with git's classified failure.
 Result<Json> git_stash_push(const std::string& root, const std::vector<std::string>& paths, const std::string& message) {
     std::vector<std::string> args{"stash", "push", "--include-untracked"};
-    if (!trim_ascii(message).empty()) {
+    if (!trim_space(message).empty()) {
         args.push_back("-m");
         args.push_back(message);
     }
@@ -310,6 +330,12 @@ void register_git_commands(Dispatcher& d) {
                    "{ branch: string; upstream: string | null; ahead: number; behind: number; fetched: boolean;"
                    " fetch_error: string | null }");
     d.declare_type("MergeState", "{ in_progress: boolean; conflicting_files: string[] }");
+    // What a failed change command's error text holds, as JSON.
+    d.declare_type("GitError",
+                   "{ kind: 'diverged' } | { kind: 'working_tree_dirty'; files: string[]; message: string }"
+                   " | { kind: 'merge_conflict'; files: string[] } | { kind: 'push_rejected' }"
+                   " | { kind: 'push_refused'; message: string } | { kind: 'no_upstream' }"
+                   " | { kind: 'network'; message: string } | { kind: 'other'; message: string }");
 
     // Git spawns processes and may wait on the network: never on the UI thread, and one
     // project's calls keep their order.

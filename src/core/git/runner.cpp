@@ -1,5 +1,6 @@
 #include "core/git/runner.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -34,6 +35,7 @@ const char* kind_name(GitErrorKind k) {
         case GitErrorKind::WorkingTreeDirty: return "working_tree_dirty";
         case GitErrorKind::MergeConflict: return "merge_conflict";
         case GitErrorKind::PushRejected: return "push_rejected";
+        case GitErrorKind::PushRefused: return "push_refused";
         case GitErrorKind::NoUpstream: return "no_upstream";
         case GitErrorKind::Network: return "network";
         case GitErrorKind::Other: return "other";
@@ -66,14 +68,41 @@ std::string lower_for_match(std::string_view text) {
     return out;
 }
 
-Result<GitExit> exec_git(const std::string& root, const std::vector<std::string>& args) {
+namespace {
+
+bool reaches_remote(const std::vector<std::string>& args) {
+    return !args.empty() && (args[0] == "fetch" || args[0] == "pull" || args[0] == "push");
+}
+
+bool set_in_env(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// Whether the user chose how git runs ssh; their choice then stands as it is.
+bool user_chose_ssh(const std::string& root) {
+    if (set_in_env("GIT_SSH_COMMAND") || set_in_env("GIT_SSH")) return true;
     ProcessSpec spec;
     spec.program = "git";
-    // Paths come back unquoted (non-ASCII names stay readable); a credential prompt
-    // nobody can see must fail instead of hanging the project's queue.
+    spec.args = {"-C", root, "config", "--get", "core.sshCommand"};
+    spec.new_session = true;
+    auto r = run_process(spec);
+    return r && r->exited && r->code == 0 && !trim_ascii(r->out).empty();
+}
+
+}  // namespace
+
+Result<GitExit> exec_git(const std::string& root, const std::vector<std::string>& args, GitOutput output) {
+    ProcessSpec spec;
+    spec.program = "git";
+    // Paths come back unquoted (non-ASCII names stay readable).
     spec.args = {"-C", root, "-c", "core.quotePath=false"};
     spec.args.insert(spec.args.end(), args.begin(), args.end());
+    // A prompt nobody can see must fail instead of holding up the project's queue for ever.
     spec.env["GIT_TERMINAL_PROMPT"] = "0";
+    spec.new_session = true;
+    if (reaches_remote(args) && !user_chose_ssh(root)) spec.env["GIT_SSH_COMMAND"] = "ssh -o BatchMode=yes";
+    spec.raw_output = output == GitOutput::Bytes;
     ProcessResult p = TRY(run_process(spec));
     return GitExit{p.exited && p.code == 0, std::move(p.out), std::move(p.err)};
 }
@@ -85,8 +114,8 @@ GitRun run_git(const std::string& root, const std::vector<std::string>& args) {
     return {true, std::move(x->out), {}};
 }
 
-Result<std::string> run_git_plain(const std::string& root, const std::vector<std::string>& args) {
-    auto x = exec_git(root, args);
+Result<std::string> run_git_plain(const std::string& root, const std::vector<std::string>& args, GitOutput output) {
+    auto x = exec_git(root, args, output);
     if (!x) return Error{"git failed to spawn: " + x.error().message, x.error().errnum};
     if (!x->success) return fail("git " + join_args(args) + ": " + std::string(trim_ascii(x->err)));
     return std::move(x->out);
@@ -99,6 +128,8 @@ GitError classify_git_error(const std::vector<std::string>& args, std::string_vi
         if (a == "push") is_push = true;
     std::string message(trim_ascii(stderr_text));
 
+    // "[remote rejected]": the server declined the update itself; pulling changes nothing.
+    if (is_push && contains(t, "[remote rejected]")) return {GitErrorKind::PushRefused, {}, std::move(message)};
     if (is_push && contains_any(t, {"rejected", "non-fast-forward", "updates were rejected"}))
         return {GitErrorKind::PushRejected, {}, {}};
     if (contains(t, "not possible to fast-forward")) return {GitErrorKind::Diverged, {}, {}};
@@ -125,6 +156,7 @@ std::string serialize_git_error(const GitError& e) {
         case GitErrorKind::MergeConflict:
             j["files"] = e.files;
             break;
+        case GitErrorKind::PushRefused:
         case GitErrorKind::Network:
         case GitErrorKind::Other:
             j["message"] = e.message;
@@ -148,7 +180,7 @@ std::vector<std::string> conflicting_files(const std::string& root) {
 
 std::vector<std::string> conflicting_files(const std::string& root, const std::string& prefix) {
     std::vector<std::string> files;
-    auto r = run_git_plain(root, {"status", "--porcelain", "-z"});
+    auto r = run_git_plain(root, {"status", "--porcelain", "-z"}, GitOutput::Bytes);
     if (!r) return files;
     std::string_view out = *r;
     size_t start = 0;
@@ -156,7 +188,7 @@ std::vector<std::string> conflicting_files(const std::string& root, const std::s
         size_t end = out.find('\0', start);
         if (end == std::string_view::npos) end = out.size();
         std::string_view rec = out.substr(start, end - start);
-        if (rec.size() >= 3 && is_conflict_code(rec.substr(0, 2)))
+        if (rec.size() >= 3 && is_conflict_code(rec.substr(0, 2)) && is_valid_utf8(rec.substr(3)))
             files.push_back(project_relative(rec.substr(3), prefix));
         start = end + 1;
     }
@@ -237,7 +269,7 @@ std::string read_git_path(std::string_view s, size_t& pos) {
         }
         if (i < s.size()) {
             pos = i + 1;
-            return utf8_lossy(out);
+            return out;
         }
         // No closing quote: not git's quoting after all, read it as plain text.
         out.clear();

@@ -13,7 +13,8 @@ enum class GitErrorKind {
     Diverged,
     WorkingTreeDirty,  // files, message
     MergeConflict,     // files
-    PushRejected,
+    PushRejected,      // the remote has moved on: pulling first helps
+    PushRefused,       // message: the server declined the update (a hook, a protected branch)
     NoUpstream,
     Network,  // message
     Other,    // message
@@ -22,7 +23,7 @@ enum class GitErrorKind {
 struct GitError {
     GitErrorKind kind = GitErrorKind::Other;
     std::vector<std::string> files;  // only for WorkingTreeDirty and MergeConflict
-    std::string message;             // only for WorkingTreeDirty, Network and Other
+    std::string message;             // only for WorkingTreeDirty, PushRefused, Network and Other
 
     static GitError other(std::string message) { return {GitErrorKind::Other, {}, std::move(message)}; }
 };
@@ -42,10 +43,19 @@ struct GitExit {
     std::string err;
 };
 
-// Starts `git -C root <args>` with an empty standard input, captured output and
-// no terminal prompts, and waits for it. Fails with the OS error (errnum set) when
+// How git's standard output comes back: decoded as UTF-8 with invalid bytes replaced, or
+// as git wrote it (paths, which need not be UTF-8).
+enum class GitOutput { Text, Bytes };
+
+// Starts `git -C root <args>` and waits for it. Git can never ask anyone anything: its
+// standard input is empty, it runs in a session of its own without a controlling
+// terminal (so neither it nor ssh nor a credential helper can open /dev/tty), HTTP prompts
+// are off, and a fetch, pull or push uses ssh in batch mode unless the user chose an ssh
+// command (GIT_SSH_COMMAND, GIT_SSH or core.sshCommand). A remote that wants a password
+// fails at once with ssh's or git's own text. Fails with the OS error (errnum set) when
 // git cannot be started.
-Result<GitExit> exec_git(const std::string& root, const std::vector<std::string>& args);
+Result<GitExit> exec_git(const std::string& root, const std::vector<std::string>& args,
+                         GitOutput output = GitOutput::Text);
 
 // Never fails as a call: a failure is the record in GitRun::error, of kind Other with
 // "spawn failed: {os error}" when git cannot be started, else classified from git's
@@ -53,7 +63,8 @@ Result<GitExit> exec_git(const std::string& root, const std::vector<std::string>
 GitRun run_git(const std::string& root, const std::vector<std::string>& args);
 // The standard output, untrimmed. Fails with "git failed to spawn: {os error}" (errnum
 // set) or "git {args joined by spaces}: {standard error, trimmed}".
-Result<std::string> run_git_plain(const std::string& root, const std::vector<std::string>& args);
+Result<std::string> run_git_plain(const std::string& root, const std::vector<std::string>& args,
+                                  GitOutput output = GitOutput::Text);
 
 GitError classify_git_error(const std::vector<std::string>& args, std::string_view stderr_text);
 
@@ -64,7 +75,7 @@ std::string serialize_git_error(const GitError& error);
 inline Error git_failure(const GitError& error) { return fail(serialize_git_error(error)); }
 
 // Unmerged paths from `git status --porcelain -z`, relative to the project folder,
-// in git's order; empty when git fails.
+// in git's order; empty when git fails. Names that are not UTF-8 are left out.
 std::vector<std::string> conflicting_files(const std::string& root);
 std::vector<std::string> conflicting_files(const std::string& root, const std::string& prefix);
 
@@ -81,8 +92,9 @@ std::string project_prefix(const std::string& root);
 // project folder whose prefix is `prefix` ("../x" for a file beside it).
 std::string project_relative(std::string_view top_path, std::string_view prefix);
 
-// Reads a path token as git prints it: either plain, or a C-style quoted string.
-// Plain tokens end at " -> " or at the end of the text. Advances `pos`.
+// Reads a path token as git prints it: either plain, or a C-style quoted string, whose
+// escapes give back the name's bytes (UTF-8 or not). Plain tokens end at " -> " or at the
+// end of the text. Advances `pos`.
 std::string read_git_path(std::string_view text, size_t& pos);
 
 // The two-letter porcelain codes of an unmerged path.

@@ -117,6 +117,13 @@ std::string project_key(const std::string& project_root) {
     return key;
 }
 
+Status refuse_repeated_keys(const std::string& command, const std::vector<RepeatedKey>& repeated) {
+    if (repeated.empty()) return {};
+    const RepeatedKey& r = repeated.front();
+    const std::string& arg = r.at.empty() ? r.key : r.at.front();
+    return fail("invalid args `" + arg + "` for command `" + command + "`: duplicate field `" + r.key + "`");
+}
+
 Dispatcher::Dispatcher(unsigned workers) {
     for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { worker_loop(); });
 }

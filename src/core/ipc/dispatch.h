@@ -111,6 +111,12 @@ private:
 // The same key lexically normalised, for ordering calls per project: no trailing "/" or "/.".
 std::string project_key(const std::string& project_root);
 
+// Refuses a call whose argument text repeated a key in any object, as an argument decoder
+// would, rather than letting the last one win: "invalid args `{arg}` for command
+// `{command}`: duplicate field `{key}`", {arg} being the argument it appears in. `repeated`
+// are placed relative to the argument object (see parse_json_noting_repeats).
+Status refuse_repeated_keys(const std::string& command, const std::vector<RepeatedKey>& repeated);
+
 class Dispatcher {
 public:
     explicit Dispatcher(unsigned workers = 4);

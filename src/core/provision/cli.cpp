@@ -1,21 +1,12 @@
 #include "core/provision/cli.h"
 
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdlib>
-#include <system_error>
-#include <thread>
 
 #include "core/provision/node_install.h"
 #include "core/base/paths.h"
 #include "core/base/text.h"
-
-extern char** environ;
 
 namespace docs {
 
@@ -33,11 +24,19 @@ struct CliRun {
     std::string start_error() const { return os_error(errnum); }
 };
 
-CliRun run_cli(std::vector<std::string> args, std::string cwd = {}) {
-    CliRun run;
+// The CLI is an npm script started through `env node`: it, and whatever it starts, must
+// find the private Node.js on a machine that has no other.
+ProcessSpec cli_command(std::vector<std::string> args) {
     ProcessSpec spec;
     spec.program = cli_executable();
     spec.args = std::move(args);
+    put_private_node_first_on_path(spec);
+    return spec;
+}
+
+CliRun run_cli(std::vector<std::string> args, std::string cwd = {}) {
+    CliRun run;
+    ProcessSpec spec = cli_command(std::move(args));
     spec.cwd = std::move(cwd);
     auto r = run_process(spec);
     if (!r) {
@@ -191,20 +190,9 @@ private:
 
 // Starts the CLI's interactive sign-in on our own terminal streams and leaves it running.
 Status start_login() {
-    const std::string program = cli_executable();
-    std::vector<std::string> argv_s{program, "login"};
-    std::vector<char*> argv;
-    for (auto& a : argv_s) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) return fail_os(rc);
-    // Reaped when it ends, whenever that is.
-    std::thread([pid] {
-        int status;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    }).detach();
-    return {};
+    ProcessSpec spec = cli_command({"login"});
+    spec.inherit_stdin = true;
+    return spawn_detached(spec);
 }
 
 Json whoami() {

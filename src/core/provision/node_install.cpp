@@ -337,6 +337,13 @@ std::optional<fs::path> private_npm() {
     return *bin / "npm";
 }
 
+void put_private_node_first_on_path(ProcessSpec& spec) {
+    auto bin = node_bin_dir();
+    if (!bin || bin->string().find(':') != std::string::npos) return;
+    const char* path = std::getenv("PATH");
+    spec.env["PATH"] = path ? bin->string() + ":" + path : bin->string();
+}
+
 ProcessSpec npm_command(std::vector<std::string> args) {
     ProcessSpec spec;
     spec.args = std::move(args);
@@ -346,12 +353,7 @@ ProcessSpec npm_command(std::vector<std::string> args) {
         return spec;
     }
     spec.program = npm->string();
-    const std::string bin = npm->parent_path().string();
-    // A folder with ":" in its name cannot be a PATH entry.
-    if (bin.find(':') == std::string::npos) {
-        const char* path = std::getenv("PATH");
-        spec.env["PATH"] = path ? bin + ":" + path : bin;
-    }
+    put_private_node_first_on_path(spec);
     return spec;
 }
 
@@ -422,15 +424,14 @@ Result<std::string> install_node(Emitter& emitter) {
     if (!root) return fail("no home directory");
     TRY(create_folder(*root, "create "));
     const fs::path archive_path = *root / node_archive_name();
-    TRY(download(node_download_url(), archive_path, emitter));
-
-    emitter.emit("node-install:line", "Extracting archive…");
     {
-        // Gone whatever happens; a leftover would only be truncated by the next attempt.
+        // Gone whatever happens, a download cut short included: a partial archive is of no use.
         struct Remove {
             const fs::path& path;
             ~Remove() { ::unlink(path.c_str()); }
         } cleanup{archive_path};
+        TRY(download(node_download_url(), archive_path, emitter));
+        emitter.emit("node-install:line", "Extracting archive…");
         TRY(extract_node_archive(archive_path, *root));
     }
 

@@ -42,6 +42,11 @@ std::optional<std::filesystem::path> node_bin_dir();
 // The private npm, when it is a regular file (links followed).
 std::optional<std::filesystem::path> private_npm();
 
+// Puts the private Node.js bin folder, when it exists, first on the PATH `spec` gives its
+// child (our own PATH after it), so `#!/usr/bin/env node` scripts and what they start
+// find it. A folder whose path holds ":" cannot be a PATH entry and is left out.
+void put_private_node_first_on_path(ProcessSpec& spec);
+
 // npm with `args`: the private npm with its bin folder put first on the child's PATH,
 // else "npm" from the PATH with the environment unchanged.
 ProcessSpec npm_command(std::vector<std::string> args);
@@ -59,7 +64,7 @@ Json npm_status();
 Result<std::string> install_cli(Emitter& emitter);
 
 // Downloads the release archive into the Node root, unpacks it there and checks that
-// its npm runs. Returns the Node root path. Fails with "no home directory",
+// its npm runs. The archive is removed whatever happens, a download cut short included. Returns the Node root path. Fails with "no home directory",
 // "create {root}: {error}", a download failure of http_get, "create archive file: {error}",
 // "write archive: {error}", a failure of extract_node_archive, or "Node downloaded and
 // extracted, but couldn't run `npm --version`. Try the manual install."

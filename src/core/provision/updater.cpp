@@ -166,6 +166,28 @@ Status verify_message(const unsigned char* msg, std::size_t len, const MinisignS
     return {};
 }
 
+// The value of `key:` among the trusted comment's tab-separated fields.
+std::optional<std::string_view> comment_field(std::string_view comment, std::string_view key) {
+    for (std::string_view field : split(comment, '\t'))
+        if (field.size() > key.size() && field.starts_with(key) && field[key.size()] == ':')
+            return field.substr(key.size() + 1);
+    return std::nullopt;
+}
+
+// The signature must be for this application's package at the version offered; the
+// comment itself is verified with the package.
+Status check_signed_release(const MinisignSignature& sig, const std::string& offered) {
+    const auto file = comment_field(sig.trusted_comment, "file");
+    const auto version = comment_field(sig.trusted_comment, "version");
+    if (file == std::string_view(kPackageFile) && version == std::string_view(offered)) return {};
+    return fail("update not installed: the signature is for " + std::string(file.value_or("nothing")) + " " +
+                std::string(version.value_or("nothing")) + ", not for " + kPackageFile + " " + offered);
+}
+
+Error too_large(std::uint64_t max) {
+    return fail("update not installed: the package is larger than " + std::to_string(max) + " bytes");
+}
+
 bool starts_with_elf_magic(int fd) {
     char magic[4];
     return ::pread(fd, magic, sizeof magic, 0) == 4 && std::memcmp(magic, "\x7f" "ELF", 4) == 0;
@@ -357,6 +379,7 @@ Status download_and_install(const UpdaterSettings& settings, const std::optional
     // Signature and key are checked before the download: a package that cannot pass is not fetched.
     const MinisignSignature sig = TRY(parse_minisign_signature(feed.signature));
     TRY(check_key_id(sig, key));
+    TRY(check_signed_release(sig, feed.version));
 
     if (target.empty()) return fail("update not installed: the installed executable cannot be located");
     struct stat st;
@@ -372,12 +395,16 @@ Status download_and_install(const UpdaterSettings& settings, const std::optional
                          created.error().message,
                      created.error().errnum};
     AtomicFile& package = *created;
+    std::uint64_t received = 0;
     HttpGetHandlers h;
-    h.on_start = [&](std::optional<std::uint64_t> total) {
+    h.on_start = [&](std::optional<std::uint64_t> total) -> Status {
+        if (total && *total > settings.max_package_bytes) return too_large(settings.max_package_bytes);
         emitter.emit("updater:started", Json{{"total", total ? Json(*total) : Json(nullptr)}}, window);
         return Status{};
     };
     h.on_data = [&](std::string_view piece) -> Status {
+        received += piece.size();
+        if (received > settings.max_package_bytes) return too_large(settings.max_package_bytes);
         if (auto w = package.write(piece); !w) return fail("update not installed: write package: " + w.error().message);
         emitter.emit("updater:progress", Json{{"chunk", piece.size()}}, window);
         return {};

@@ -9,6 +9,11 @@
 // lines: untrusted comment, signature, trusted comment, global signature), or the
 // base64 of that text. `notes` and `pub_date` may be missing or null.
 //
+// The signed trusted comment names what was signed, among tab-separated `key:value`
+// fields: "file:tolvarine-docs" and "version:{version}" (for example
+// "timestamp:1700000000\tfile:tolvarine-docs\tversion:0.4.0\thashed"). The version must
+// be the one the feed offers, so an older signed release cannot be offered as an update.
+//
 // Public key: the base64 text of a minisign public key file (152 characters), or
 // just its key line (56 characters: "Ed", 8-byte key id, 32-byte Ed25519 key).
 #include <array>
@@ -31,10 +36,16 @@ inline constexpr const char* kDefaultUpdatePubkey =
     "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgNjA5NTUzNzdCNDcxNEI1MQpSV1JSUzNHMGQxT1ZZTmZqN0Zs"
     "ZDBOTE40c3Y4M1VDQ1VscDM4cGhHRldjUFJnbTYwb09vR0Z3ago=";
 
+// The file name every signed package is signed under.
+inline constexpr const char* kPackageFile = "tolvarine-docs";
+// Larger than any build of the application; verification reads the whole package.
+inline constexpr std::uint64_t kMaxPackageBytes = 256ull << 20;
+
 struct UpdaterSettings {
     std::string feed_url;
     std::string public_key;
     std::string current_version;
+    std::uint64_t max_package_bytes = kMaxPackageBytes;
 };
 
 // Built-in values, overridden by TOLVARINE_UPDATE_FEED and TOLVARINE_UPDATE_PUBKEY when set
@@ -111,9 +122,12 @@ Result<Json> check_for_update(const UpdaterSettings& settings);
 // Nothing is replaced unless every check passed; the temporary file never stays.
 // Fails with the key, feed and signature failures above, "no update to install: the feed
 // offers {version} and this is {current}", "the update feed now offers {version} instead
-// of {expected}; check for updates again", a download failure of http_get, or
-// "update not installed: {reason}" (target missing or not a file, the package cannot be
-// written or does not verify, is not a Linux executable, or cannot replace the target).
+// of {expected}; check for updates again", "update not installed: the signature is for
+// {file} {version}, not for tolvarine-docs {offered}" (either may read "nothing"), a
+// download failure of http_get, "update not installed: the package is larger than {max}
+// bytes", or "update not installed: {reason}" (target missing or not a file, the package
+// cannot be written or does not verify, is not a Linux executable, or cannot replace the
+// target).
 Status download_and_install(const UpdaterSettings& settings, const std::optional<std::string>& expected_version,
                             Emitter& emitter, const std::optional<std::string>& window,
                             const std::filesystem::path& target);

@@ -128,11 +128,16 @@ TEST(SpawnDetached, StartsWithoutWaiting) {
     test::TempTree t;
     fs::path marker = t / "marker";
     auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(spawn_detached("sh", {"-c", "sleep 0.2; echo > \"$0\"", marker.string()}).ok());
+    ProcessSpec sh;
+    sh.program = "sh";
+    sh.args = {"-c", "sleep 0.2; echo > \"$0\"", marker.string()};
+    EXPECT_TRUE(spawn_detached(sh).ok());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
     for (int i = 0; i < 100 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(fs::exists(marker));
-    auto missing = spawn_detached("docs-test-no-such-program", {});
+    ProcessSpec missing_program;
+    missing_program.program = "docs-test-no-such-program";
+    auto missing = spawn_detached(missing_program);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().errnum, ENOENT);
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <map>
 #include <regex>
+#include <set>
 
 #include "support/docs_store_fixture.h"
 
@@ -67,6 +70,30 @@ TEST(Assets, WriteUnderASafeNameInsideAssets) {
     EXPECT_EQ(list_assets(p.root()).value().size(), std::size(cases));
     EXPECT_FALSE(fs::exists(p.t / "proj/.project/etc"));
     EXPECT_FALSE(fs::exists(p.t / "etc"));
+}
+
+// Stored names are stamped to the millisecond, so uploads of one file name can meet.
+TEST(Assets, AnUploadNeverReplacesAStoredFile) {
+    DocsProject p;
+    // Every name the next seconds would give is already taken by an earlier upload.
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count();
+    std::map<std::string, std::string> earlier;
+    for (long long ms = now - 5; ms < now + 300; ++ms)
+        earlier["_assets/" + std::to_string(ms) + "-photo.png"] = "earlier " + std::to_string(ms);
+    for (const auto& [rel, text] : earlier) p.page(rel, text);
+
+    std::set<std::string> stored;
+    for (int i = 0; i < 3; ++i) {
+        const std::string rel = write_asset(p.root(), "photo.png", "aGVsbG8=").value();
+        EXPECT_FALSE(earlier.count(rel)) << rel;
+        EXPECT_TRUE(stored.insert(rel).second) << rel;
+        EXPECT_TRUE(std::regex_match(rel, std::regex("_assets/[0-9]{13,}-photo\\.png"))) << rel;
+        EXPECT_EQ(p.text(rel), "hello");
+    }
+    for (const auto& [rel, text] : earlier) EXPECT_EQ(p.text(rel), text) << rel;
+    EXPECT_EQ(list_assets(p.root()).value().size(), earlier.size() + stored.size());
+    EXPECT_TRUE(test::with_temp_names(p.tree()).empty());
 }
 
 TEST(Assets, FailuresWriteNothing) {

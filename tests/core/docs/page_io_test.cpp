@@ -1,8 +1,12 @@
 #include "core/docs/page_io.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include <regex>
 #include <thread>
@@ -107,6 +111,96 @@ TEST(ReadWriteDoc, AWriteThatFailsPartWayLeavesTheOldPageIntact) {
     EXPECT_EQ(err, "write failed: File too large (os error 27)");
     EXPECT_EQ(p.text("page.md"), old_text);
     EXPECT_EQ(p.tree(), (std::set<std::string>{"page.md"}));  // no temporary file behind
+}
+
+// Runs `f` in a child process as the user "nobody" (we may be root, who may write anything)
+// and answers what it returned, or why it could not run.
+std::string as_nobody(const std::function<std::string()>& f) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "pipe failed";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string out = "cannot become nobody";
+        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) out = f();
+        (void)!::write(fds[1], out.data(), out.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+    ::close(fds[0]);
+    int status;
+    ::waitpid(pid, &status, 0);
+    return out;
+}
+
+ino_t inode(const fs::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_ino;
+}
+
+// Saving must work wherever the user could edit the file, and change nothing else about it.
+TEST(ReadWriteDoc, SavesKeepWhatTheUserReliesOnAboutTheFile) {
+    DocsProject p;
+    const std::string docs = p.docs().string();
+
+    // A name as long as the folder allows: the temporary file must still fit.
+    const std::string long_name = std::string(252, 'n') + ".md";
+    p.page(long_name, "old");
+    EXPECT_EQ(error_of([&] { return write_doc(p.root(), long_name, "new"); }), "");
+    EXPECT_EQ(p.text(long_name), "new");
+
+    // Every name of a page with several hard links sees the new text.
+    p.page("linked.md", "old");
+    fs::create_hard_link(p.docs() / "linked.md", p.t / "elsewhere.md");
+    EXPECT_EQ(error_of([&] { return write_doc(p.root(), "linked.md", "new"); }), "");
+    EXPECT_EQ(test::read_file(p.t / "elsewhere.md"), "new");
+    EXPECT_EQ(inode(p.docs() / "linked.md"), inode(p.t / "elsewhere.md"));
+
+    // A page marked read-only is not overwritten, not even by root.
+    p.page("read-only.md", "old");
+    ASSERT_EQ(::chmod((p.docs() / "read-only.md").c_str(), 0444), 0);
+    EXPECT_EQ(error_of([&] { return write_doc(p.root(), "read-only.md", "new"); }),
+              "write failed: Permission denied (os error 13)");
+    EXPECT_EQ(p.text("read-only.md"), "old");
+
+    if (::geteuid() != 0) GTEST_SKIP() << "the cases below need another user to write as";
+    ASSERT_EQ(::chmod(p.t.root().c_str(), 0755), 0);  // nobody may reach the project
+
+    // nobody's page in a folder only root may add to: written in place.
+    p.folder("locked");
+    p.page("locked/mine.md", "old");
+    ASSERT_EQ(::chown((p.docs() / "locked/mine.md").c_str(), 65534, 65534), 0);
+    const ino_t before = inode(p.docs() / "locked/mine.md");
+    EXPECT_EQ(as_nobody([&] { return error_of([&] { return write_doc(p.root(), "locked/mine.md", "new"); }); }), "");
+    EXPECT_EQ(p.text("locked/mine.md"), "new");
+    EXPECT_EQ(inode(p.docs() / "locked/mine.md"), before);
+
+    // root's page that nobody may write through the group, in nobody's folder: the owner stays.
+    p.folder("shared");
+    ASSERT_EQ(::chown((p.docs() / "shared").c_str(), 65534, 65534), 0);
+    p.page("shared/roots.md", "old");
+    ASSERT_EQ(::chown((p.docs() / "shared/roots.md").c_str(), 0, 65534), 0);
+    ASSERT_EQ(::chmod((p.docs() / "shared/roots.md").c_str(), 0664), 0);
+    EXPECT_EQ(as_nobody([&] { return error_of([&] { return write_doc(p.root(), "shared/roots.md", "new"); }); }), "");
+    EXPECT_EQ(p.text("shared/roots.md"), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat((p.docs() / "shared/roots.md").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+
+    // And nobody's read-only page is refused.
+    p.page("shared/theirs.md", "old");
+    ASSERT_EQ(::chown((p.docs() / "shared/theirs.md").c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod((p.docs() / "shared/theirs.md").c_str(), 0644), 0);
+    EXPECT_EQ(as_nobody([&] { return error_of([&] { return write_doc(p.root(), "shared/theirs.md", "new"); }); }),
+              "write failed: Permission denied (os error 13)");
+    EXPECT_EQ(p.text("shared/theirs.md"), "old");
+    EXPECT_TRUE(with_temp_names(p.tree()).empty());
 }
 
 TEST(RevealPath, StartsXdgOpenWithThePathAsOneArgument) {

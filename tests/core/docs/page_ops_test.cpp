@@ -58,9 +58,11 @@ TEST(Names, NextOrderPrefixAndBareName) {
         EXPECT_EQ(next_order_prefix(p.docs() / folder), c.prefix) << folder;
     }
     EXPECT_EQ(next_order_prefix(p.docs() / "missing"), "01");
-    EXPECT_EQ(bare_name("03-setup"), "setup");
-    EXPECT_EQ(bare_name("100-x"), "100-x");
-    EXPECT_EQ(bare_name("index"), "index");
+    const std::pair<std::string, std::string> bare[] = {
+        {"03-setup", "setup"}, {"1-x", "x"}, {"100-x", "x"}, {"007-a-b", "a-b"},
+        {"index", "index"},    {"2024", "2024"}, {"-x", "-x"}, {"1a-x", "1a-x"},
+    };
+    for (const auto& [stem, name] : bare) EXPECT_EQ(bare_name(stem), name) << stem;
 }
 
 // ---------------------------------------------------------------- create
@@ -141,10 +143,10 @@ TEST(Move, RenumbersWithChildrenFoldersFollowingTheirPages) {
          "a/01-x.md", "/", 5, "03-x.md",
          {{"01-r.md", "R"}, {"02-s.md", "S"}, {"03-x.md", "X"}, {"03-x/01-k.md", "K"}, {"a/01-y.md", "Y"},
           {"a/02-z.md", "Z"}}},
-        {"pages without a number get one; a missing destination is created",
-         {{"index.md", "I"}, {"Notes.md", "N"}},
+        {"pages without a number get one; a missing destination is created; the landing page keeps its name",
+         {{"index.md", "I"}, {"Notes.md", "N"}, {"Later.md", "L"}},
          "Notes.md", "new/deep", 0, "new/deep/01-Notes.md",
-         {{"01-index.md", "I"}, {"new/deep/01-Notes.md", "N"}}},
+         {{"index.md", "I"}, {"01-Later.md", "L"}, {"new/deep/01-Notes.md", "N"}}},
         {"a sub-page moved up a level, past its own parent",
          {{"01-a.md", "A"}, {"01-a/01-x.md", "X"}, {"01-a/02-y.md", "Y"}, {"02-b.md", "B"}},
          "01-a/02-y.md", "", 0, "01-y.md",
@@ -171,6 +173,57 @@ TEST(Move, RenumbersWithChildrenFoldersFollowingTheirPages) {
         EXPECT_EQ(result, c.result) << c.what;
         auto after = p.contents();
         EXPECT_EQ(after, c.after) << c.what;
+    }
+}
+
+// The sidebar computes `destPosition` from the listed order, so the move must number in
+// that order too: a drop never reorders pages the user did not touch.
+TEST(Move, PositionsAndNumbersFollowTheListedOrder) {
+    std::map<std::string, std::string> eleven, eleven_after;  // chapters 1-… to 11-…
+    for (int n = 1; n <= 11; ++n) {
+        const std::string bare(1, char('a' + n - 1));
+        eleven[std::to_string(n) + "-" + bare + ".md"] = bare;
+        const int after = n == 11 ? 1 : n + 1;
+        eleven_after[(after < 10 ? "0" : "") + std::to_string(after) + "-" + bare + ".md"] = bare;
+    }
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> before;
+        std::string src, dest;
+        std::uint64_t pos;
+        std::string result;
+        std::map<std::string, std::string> after;
+    };
+    const Case cases[] = {
+        {"dropped above the first numbered page, below the landing page",
+         {{"index.md", "I"}, {"01-x.md", "X"}, {"02-y.md", "Y"}, {"02-y/01-k.md", "K"}},
+         "02-y.md", "", 1, "01-y.md",
+         {{"index.md", "I"}, {"01-y.md", "Y"}, {"01-y/01-k.md", "K"}, {"02-x.md", "X"}}},
+        {"dropped above the landing page, which stays on top",
+         {{"index.md", "I"}, {"01-x.md", "X"}, {"02-y.md", "Y"}},
+         "02-y.md", "", 0, "01-y.md",
+         {{"index.md", "I"}, {"01-y.md", "Y"}, {"02-x.md", "X"}}},
+        {"numbers compare by value and every prefix is replaced", eleven, "11-k.md", "", 0, "01-k.md", eleven_after},
+        {"prefixes of three digits are replaced",
+         {{"100-x.md", "X"}, {"101-y.md", "Y"}},
+         "101-y.md", "", 0, "01-y.md",
+         {{"01-y.md", "Y"}, {"02-x.md", "X"}}},
+        {"a landing page moved where there is none stays one",
+         {{"index.md", "I"}, {"01-r.md", "R"}, {"a/01-p.md", "P"}},
+         "index.md", "a", 5, "a/index.md",
+         {{"01-r.md", "R"}, {"a/index.md", "I"}, {"a/01-p.md", "P"}}},
+        {"a page named with dots has no children folder to carry",
+         {{"01-a.md", "A"}, {"..md", "dots"}, {"02-b.md", "B"}},
+         "02-b.md", "", 0, "01-b.md",
+         {{"01-b.md", "B"}, {"02-a.md", "A"}, {"03-..md", "dots"}}},
+    };
+    for (const auto& c : cases) {
+        DocsProject p;
+        for (const auto& [rel, text] : c.before) p.page(rel, text);
+        auto moved = move_doc(p.root(), c.src, c.dest, c.pos);
+        ASSERT_TRUE(moved.ok()) << c.what << ": " << moved.error().message;
+        EXPECT_EQ(*moved, c.result) << c.what;
+        EXPECT_EQ(p.contents(), c.after) << c.what;
     }
 }
 
@@ -259,6 +312,23 @@ TEST(Delete, PagesWithChildrenAndFolders) {
     ::mkfifo((p.docs() / "fifo.md").c_str(), 0600);
     EXPECT_EQ(error_of([&] { return delete_doc(p.root(), "fifo.md"); }), "path is neither file nor directory");
     EXPECT_TRUE(fs::exists(p.t / "keep.md"));
+}
+
+// A page whose name without ".md" is "", "." or ".." has no children folder: those names
+// stand for the page's own folder or the one above it, with every sibling inside.
+TEST(Delete, APageNamedWithDotsTakesNoFolderWithIt) {
+    const std::set<std::string> around = {"a/", "a/01-keep.md", "a/b/", "a/b/01-keep.md", "a/b/c/",
+                                          "a/b/c/01-keep.md", "top.md"};
+    for (const std::string rel : {"a/b/c/..md", "a/b/c/...md", "a/b/c/.md.md", "a/b/c/..md.md", "..md", "...md"}) {
+        DocsProject p;
+        for (const auto& entry : around)
+            if (entry.back() != '/') p.page(entry, entry);
+        p.page(rel, "dots");
+        auto removed = delete_doc(p.root(), rel);
+        ASSERT_TRUE(removed.ok()) << rel << ": " << removed.error().message;
+        EXPECT_EQ(*removed, std::vector<std::string>{rel});
+        EXPECT_EQ(p.tree(), around) << rel;
+    }
 }
 
 TEST(Delete, AChildrenFolderBehindALinkIsNotEmptied) {

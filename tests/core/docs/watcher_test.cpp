@@ -139,6 +139,44 @@ TEST_F(WatcherTest, OneWatcherPerKey) {
     EXPECT_EQ(keys, (std::set<std::string>{p.root(), link.string()}));
 }
 
+// A checkout deletes the docs folder and makes it again; the watcher must follow the path.
+TEST_F(WatcherTest, WatchesTheDocsFolderAgainWhenItComesBack) {
+    struct Case {
+        const char* what;
+        std::function<void(const DocsProject&)> go, come_back;
+    };
+    const Case cases[] = {
+        {"deleted and made again", [](const DocsProject& q) { fs::remove_all(q.docs()); },
+         [](const DocsProject& q) { fs::create_directories(q.docs()); }},
+        {"deleted with the folder above it", [](const DocsProject& q) { fs::remove_all(q.t / "proj/.project"); },
+         [](const DocsProject& q) { q.page("01-back.md", "B"); }},
+        {"renamed away, then made again", [](const DocsProject& q) { fs::rename(q.docs(), q.t / "proj/old-docs"); },
+         [](const DocsProject& q) { fs::create_directories(q.docs()); }},
+        {"deleted, then a folder moved in",
+         [](const DocsProject& q) {
+             q.t.write("incoming/01-in.md", "I");
+             fs::remove_all(q.docs());
+         },
+         [](const DocsProject& q) { fs::rename(q.t / "incoming", q.docs()); }},
+    };
+    for (const auto& c : cases) {
+        DocsProject q;
+        q.page("guides/01-intro.md", "I");
+        ASSERT_TRUE(registry.watch(q.root()).ok());
+        EXPECT_TRUE(reports([&] { c.go(q); }, q.root())) << c.what;
+        EXPECT_TRUE(reports([&] { c.come_back(q); }, q.root())) << c.what;
+        EXPECT_TRUE(reports([&] { q.page("new/01-page.md", "N"); }, q.root())) << c.what;
+        if (fs::exists(q.t / "proj/old-docs")) {
+            EXPECT_TRUE(silent([&] { q.t.write("proj/old-docs/guides/01-intro.md", "gone"); })) << c.what;
+        }
+        // Asking again keeps one watcher, and it still reports.
+        ASSERT_TRUE(registry.watch(q.root()).ok());
+        EXPECT_TRUE(reports([&] { q.page("new/02-page.md", "N"); }, q.root())) << c.what;
+        registry.unwatch(q.root());
+    }
+    EXPECT_EQ(registry.size(), 0u);
+}
+
 TEST_F(WatcherTest, NoDocsFolderToWatch) {
     p.t.mkdir("bare");
     EXPECT_EQ(test::error_of([&] { return registry.watch((p.t / "bare").string()); }), "no .project/docs/ to watch");

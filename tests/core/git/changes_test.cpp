@@ -38,8 +38,11 @@ TEST_F(GitChangeTest, CommitRefusalsStageNothingOrNothingNew) {
               R"({"kind":"other","message":"no changes to commit"})");
 
     write(repo, ".project/docs/index.md", "# Changed\n");
-    EXPECT_EQ(git_error("git_commit", commit_args(repo, " \n\t ")).dump(),
-              R"({"kind":"other","message":"commit message is empty"})");
+    // White space is Unicode's: no-break, em and ideographic spaces are blank too.
+    for (const std::string blank : {" \n\t ", "\u00A0\u00A0", " \u2003\u3000\u202F "}) {
+        EXPECT_EQ(git_error("git_commit", commit_args(repo, blank)).dump(),
+                  R"({"kind":"other","message":"commit message is empty"})");
+    }
     EXPECT_EQ(staged(repo), "");
 }
 
@@ -80,6 +83,24 @@ TEST_F(GitChangeTest, PushReportsWhatWasPushedOrARejection) {
     write(alice, ".project/docs/more.md", "more\n");
     commit_all(alice, "more");
     EXPECT_EQ(ok("git_push", root(alice)), "To " + cloud_);
+}
+
+TEST_F(GitChangeTest, PushDeclinedByTheServerCarriesItsText) {
+    std::string alice = seeded_clone("alice");
+    const fs::path hook = fs::path(cloud_) / "hooks/pre-receive";
+    write(cloud_, "hooks/pre-receive", "#!/bin/sh\necho 'main is protected: open a review instead' >&2\nexit 1\n");
+    fs::permissions(hook, fs::perms::owner_all);
+    write(alice, ".project/docs/index.md", "# Alice\n");
+    commit_all(alice, "alice");
+
+    Json e = git_error("git_push", root(alice));
+    EXPECT_EQ(e["kind"], "push_refused") << e.dump();
+    const std::string message = e.value("message", "");
+    EXPECT_NE(message.find("remote: main is protected: open a review instead"), std::string::npos) << message;
+    EXPECT_NE(message.find("[remote rejected] main -> main (pre-receive hook declined)"), std::string::npos) << message;
+    // Pulling first changes nothing: the cloud has not moved on.
+    EXPECT_EQ(ok("git_pull", root(alice)), "Already up to date.");
+    EXPECT_EQ(git_error("git_push", root(alice))["kind"], "push_refused");
 }
 
 TEST_F(GitChangeTest, PullFastForwards) {
@@ -156,6 +177,26 @@ TEST_F(GitChangeTest, PullConflictIsReportedAndCanBeConcluded) {
     EXPECT_EQ(ok("git_push", root(bob)), "To " + cloud_);
 }
 
+// Resolving every conflict to the local side leaves the index equal to HEAD; the merge must
+// still be concluded, or push is refused and the next commit silently becomes the merge.
+TEST_F(GitChangeTest, AMergeResolvedToTheLocalSideIsConcluded) {
+    std::string alice = seeded_clone("alice");
+    std::string bob = clone("bob");
+    diverge(alice, bob, ".project/docs/index.md");
+    EXPECT_EQ(git_error("git_pull", root(bob))["kind"], "merge_conflict");
+
+    git(bob, {"checkout", "--ours", ".project/docs/index.md"});
+    ok("git_add", paths_args(bob, {".project/docs/index.md"}));
+    EXPECT_EQ(staged(bob), "");
+    Json hash = ok("git_commit_merge", root(bob));
+    EXPECT_NE(hash, "nothing to commit");
+    EXPECT_EQ(hash.get<std::string>() + "\n", git(bob, {"rev-parse", "--short", "HEAD"}));
+    EXPECT_EQ(git(bob, {"rev-list", "--count", "--merges", "HEAD"}), "1\n");
+    EXPECT_EQ(ok("git_merge_state", root(bob))["in_progress"], false);
+    EXPECT_EQ(read(bob, ".project/docs/index.md"), "# Bob\n");
+    EXPECT_EQ(ok("git_push", root(bob)), "To " + cloud_);
+}
+
 TEST_F(GitChangeTest, ResetToRemoteDropsLocalWorkButKeepsUntrackedFiles) {
     std::string alice = seeded_clone("alice");
     std::string bob = clone("bob");
@@ -201,6 +242,17 @@ TEST_F(GitChangeTest, StashSetsAsideOnlyTheGivenPathsAndBringsThemBack) {
     EXPECT_EQ(git(repo, {"stash", "list"}), "");
 }
 
+// A name that is not UTF-8 has no exact text form; it must never come back as another path.
+TEST_F(GitChangeTest, PullRefusesANameThatIsNotUtf8WithoutNamingAWrongPath) {
+    std::string repo = seeded_clone();
+    write(repo, ".project/docs/caf\xE9.md", "latin-1 name\n");
+    Json e = git_error("git_pull", root(repo));
+    EXPECT_EQ(e.dump(),
+              R"({"kind":"working_tree_dirty","files":[],"message":"Local changes would be overwritten by merge"})");
+    write(repo, ".project/docs/caf\xC3\xA9.md", "utf-8 name\n");
+    EXPECT_EQ(git_error("git_pull", root(repo))["files"], Json::array({".project/docs/caf\xC3\xA9.md"}));
+}
+
 TEST_F(GitChangeTest, StashWithNothingToSetAsideAndWithAMessage) {
     std::string repo = seeded_clone();
     Json push = paths_args(repo, {});
@@ -210,6 +262,12 @@ TEST_F(GitChangeTest, StashWithNothingToSetAsideAndWithAMessage) {
     write(repo, "README.md", "changed\n");
     EXPECT_EQ(ok("git_stash_push", push), true);
     EXPECT_EQ(git(repo, {"stash", "list", "--format=%s"}), "On main: Before pull\n");
+
+    // A message of no-break spaces is blank: git names the entry itself.
+    write(repo, "README.md", "changed again\n");
+    push["message"] = "\u00A0\u00A0";
+    EXPECT_EQ(ok("git_stash_push", push), true);
+    EXPECT_EQ(git(repo, {"stash", "list", "-1", "--format=%s"}).rfind("WIP on main: ", 0), 0u);
 }
 
 TEST_F(GitChangeTest, StashPopThatClashesIsAConflict) {

@@ -65,6 +65,13 @@ TEST_F(GitQueryTest, StatusListsDocsChangesRelativeToTheDocsRoot) {
              write(r, ".project/docs/tab\there.md", "4");
          },
          {{"café/résumé.md", "??"}, {"my page.md", "??"}, {"say \"hi\".md", "??"}, {"tab\there.md", "??"}}},
+        {"names that are not UTF-8 are left out, never shown as another path",
+         [&](const std::string& r) {
+             write(r, ".project/docs/caf\xE9.md", "1");
+             write(r, ".project/docs/tab\t\xFF.md", "2");
+             write(r, ".project/docs/ok.md", "3");
+         },
+         {{"ok.md", "??"}}},
         {"staged, unstaged and deleted codes kept as git prints them",
          [&](const std::string& r) {
              write(r, ".project/docs/index.md", "staged\n");

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <thread>
 
 #include "core/git/runner.h"
@@ -34,8 +35,12 @@ TEST(GitClassify, TableOfGitMessages) {
          R"({"kind":"push_rejected"})"},
         {"push: capitalised updates were rejected", {"push"}, "hint: Updates Were Rejected because the remote...",
          R"({"kind":"push_rejected"})"},
-        {"push: only the word rejected", {"push", "origin"}, " ! [remote rejected] main -> main (hook declined)",
+        {"push: only the word rejected", {"push", "origin"}, " ! [rejected] main -> main (fetch first)",
          R"({"kind":"push_rejected"})"},
+        {"push declined by the server carries its text", {"push"},
+         "remote: Branch main is protected\n ! [remote rejected] main -> main (pre-receive hook declined)\n",
+         R"j({"kind":"push_refused","message":"remote: Branch main is protected\n ! [remote rejected] main -> main )j"
+         R"j((pre-receive hook declined)"})j"},
         {"non-fast-forward outside a push", {"fetch"}, " ! [rejected] main -> origin/main  (non-fast-forward)",
          R"({"kind":"diverged"})"},
         {"ff-only pull", {"pull", "--ff-only"}, "hint: Diverging branches\nfatal: Not possible to fast-forward, aborting.",
@@ -205,6 +210,98 @@ TEST_F(GitRunnerTest, CredentialPromptIsRefusedNotAwaited) {
     ASSERT_TRUE(e.is_object());
     EXPECT_EQ(e["kind"], "other");
     EXPECT_NE(e["message"].get<std::string>().find("terminal prompts disabled"), std::string::npos) << e.dump();
+}
+
+// A remote that wants a password must fail at once: git and ssh must have no terminal to
+// ask on, even when the application was started from one.
+class GitSshTest : public GitRunnerTest {
+protected:
+    // A stand-in ssh: it logs its arguments, waits for ever when it could ask on a terminal
+    // (as ssh would, for a password), else refuses the way ssh does.
+    std::string fake_ssh() {
+        const fs::path bin = tmp_ / "fake-bin";
+        fs::create_directories(bin);
+        write(bin.string(), "ssh",
+              "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + log_.string() + "'\n"
+              "if (exec 3</dev/tty) 2>/dev/null; then sleep 60; exit 1; fi\n"
+              "echo 'git@example.invalid: Permission denied (publickey,password).' >&2\nexit 255\n");
+        fs::permissions(bin / "ssh", fs::perms::owner_all);
+        return (bin / "ssh").string();
+    }
+    // A clone whose origin is reached over ssh, with a commit to push.
+    std::string ssh_clone(const std::string& name) {
+        if (!fs::exists(tmp_ / "seed")) seeded_clone("seed");
+        std::string repo = clone(name);
+        git(repo, {"remote", "set-url", "origin", "ssh://git@example.invalid/cloud.git"});
+        write(repo, ".project/docs/index.md", "# Changed by " + name + "\n");
+        commit_all(repo, "change");
+        return repo;
+    }
+    std::string logged() { return test::read_file(log_); }
+
+    const fs::path log_ = tmp_ / "ssh.log";
+};
+
+TEST_F(GitSshTest, SshRunsInBatchModeUnlessTheUserChoseAnSshCommand) {
+    const std::string ssh = fake_ssh();
+    struct Case {
+        const char* what;
+        std::optional<std::string> env_command, env_ssh, config_command;
+        const char* logged_option;  // expected in ssh's arguments
+        bool batch;
+    };
+    const Case cases[] = {
+        {"nothing chosen: ssh from the PATH, in batch mode", {}, {}, {}, "BatchMode=yes", true},
+        {"GIT_SSH_COMMAND", ssh + " -o FromEnv=yes", {}, {}, "FromEnv=yes", false},
+        {"GIT_SSH", {}, ssh, {}, "git@example.invalid", false},
+        {"core.sshCommand", {}, {}, ssh + " -o FromConfig=yes", "FromConfig=yes", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::EnvGuard env;
+        env.set("PATH", (tmp_ / "fake-bin").string() + ":" + std::getenv("PATH"));
+        env.set("GIT_SSH_COMMAND", c.env_command);
+        env.set("GIT_SSH", c.env_ssh);
+        std::string repo = ssh_clone("case" + std::to_string(n++));
+        if (c.config_command) git(repo, {"config", "core.sshCommand", *c.config_command});
+        fs::remove(log_);
+
+        Json e = git_error("git_push", root(repo));
+        EXPECT_EQ(e["kind"], "network") << e.dump();
+        EXPECT_NE(e.value("message", "").find("Permission denied (publickey,password)"), std::string::npos) << e.dump();
+        EXPECT_NE(logged().find(c.logged_option), std::string::npos) << logged();
+        EXPECT_EQ(logged().find("BatchMode=yes") != std::string::npos, c.batch) << logged();
+    }
+}
+
+TEST_F(GitSshTest, NoTerminalToAskOnWhenStartedFromOne) {
+    test::EnvGuard env;
+    env.set("GIT_SSH_COMMAND", fake_ssh());  // the user's own command: no batch mode to save us
+    const std::string repo = ssh_clone("bob");
+    const std::string args = Json{{"projectRoot", repo}}.dump();
+
+    struct Case {
+        const char* command;
+        const char* kind;
+    };
+    const Case cases[] = {{"git_push", "network"}, {"git_pull", "network"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        // The invoke tool on a pseudo-terminal of its own, as when started from a shell; a
+        // hang is cut short after 20 s.
+        ProcessSpec spec;
+        spec.program = "timeout";
+        spec.args = {"-s", "KILL", "20", "script", "-qec",
+                     std::string(INVOKE_BINARY) + " " + c.command + " '" + args + "'", "/dev/null"};
+        const auto start = std::chrono::steady_clock::now();
+        ProcessResult r = run_process(spec).value();
+        const auto took = std::chrono::steady_clock::now() - start;
+
+        EXPECT_LT(took, std::chrono::seconds(10)) << r.out;
+        EXPECT_NE(r.out.find(std::string("\"kind\":\"") + c.kind + "\""), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Permission denied (publickey,password)"), std::string::npos) << r.out;
+    }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Drives the real tolvarine-docs-invoke binary end to end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/base/json.h"
 #include "core/base/paths.h"
+#include "support/env_guard.h"
 #include "support/temp_tree.h"
 
 namespace docs {
@@ -61,6 +64,29 @@ TEST(Invoke, ErrorsAndUsage) {
             EXPECT_NE(r.err, "");
         }
     }
+}
+
+// JSON text may repeat a key; the arguments a command gets must not hide that the last one won.
+TEST(Invoke, RepeatedKeysInArgumentsAreRefused) {
+    test::TempTree t;
+    test::EnvGuard env;
+    env.set("HOME", t.root().string());
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"entry":{"path":"/a","display_name":"A","path":"/b","last_opened_at":"t"}})",
+         "invalid args `entry` for command `push_recent`: duplicate field `path`\n"},
+        {R"({"entry":{"path":"/a","display_name":"A","last_opened_at":"t","pinned":true,"pinned":false}})",
+         "invalid args `entry` for command `push_recent`: duplicate field `pinned`\n"},
+        {R"({"entry":{"path":"/a","display_name":"A","last_opened_at":"t"},"entry":{"path":"/b"}})",
+         "invalid args `entry` for command `push_recent`: duplicate field `entry`\n"},
+    };
+    for (const auto& [args, out] : cases) {
+        ProcessResult r = invoke({"push_recent", args});
+        EXPECT_EQ(r.code, 1) << args;
+        EXPECT_EQ(r.out, out);
+    }
+    EXPECT_FALSE(std::filesystem::exists(t / ".tolvarine/docs-app/recent.json"));
+    ProcessResult once = invoke({"push_recent", R"({"entry":{"path":"/a","display_name":"A","last_opened_at":"t"}})"});
+    EXPECT_EQ(once.code, 0) << once.out;
 }
 
 }  // namespace

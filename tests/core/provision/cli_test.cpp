@@ -181,6 +181,34 @@ TEST_F(CliCommands, VersionFromPathOrPrivateInstall) {
     EXPECT_EQ(ok("cli_version"), "7.7.7");
 }
 
+// npm installs the CLI as a `#!/usr/bin/env node` script; on a machine whose only Node.js
+// is the private one, every run of it must find that one, and so must what it starts.
+TEST_F(CliCommands, TheCliRunsOnThePrivateNodeWithoutASystemOne) {
+    const fs::path node_bin = home_ / ".tolvarine/node/node-v22.13.0-linux-x64/bin";
+    // A stand-in node that runs the script it is given with the shell.
+    script(node_bin / "node", "exec /bin/sh \"$@\"\n");
+    const fs::path marker = tmp_ / "signed-in";
+    const fs::path cli = home_ / ".tolvarine/cli/node_modules/.bin/tolvarine";
+    tmp_.write(fs::relative(cli, tmp_.root()).string(),
+               "#!/usr/bin/env node\n"
+               "child_node=$(/bin/sh -c 'command -v node')\n"
+               "case \"$1\" in\n"
+               "  --version) echo \"cli 3.2.1\" ;;\n"
+               "  whoami) echo 'Handle: @ada'; echo \"Email: $child_node\" ;;\n"
+               "  login) echo \"$child_node\" > '" + marker.string() + "' ;;\n"
+               "esac\n");
+    fs::permissions(cli, fs::perms(0755));
+    env_.set("PATH", tmp_.mkdir("no-node-here").string());  // no system Node.js at all
+
+    EXPECT_EQ(ok("cli_version"), "3.2.1");
+    EXPECT_EQ(ok("cli_whoami").dump(), Json({{"status", "logged_in"}, {"handle", "ada"},
+                                             {"email", (node_bin / "node").string()}, {"orgs", Json::array()}})
+                                           .dump());
+    EXPECT_EQ(ok("cli_login"), nullptr);
+    for (int i = 0; i < 100 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(test::read_file(marker), (node_bin / "node").string() + "\n");
+}
+
 TEST_F(CliCommands, SignInAndOut) {
     EXPECT_EQ(ok("cli_whoami").dump(), R"({"status":"logged_out"})");
     EXPECT_EQ(error("cli_logout"), "Error: Not logged in.");

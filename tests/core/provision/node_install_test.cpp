@@ -222,15 +222,14 @@ TEST_F(NodeInstall, DownloadFailures) {
         const char* name;
         test::HttpReply reply;
         std::string error_start;
-        bool archive_left;  // only an unfinished download leaves its partial file
     } cases[] = {
-        {"not found", {404, "Not Found", "no such release"}, "download failed: HTTP 404 Not Found for " + url, false},
-        {"server error", {503, "Busy", ""}, "download failed: HTTP 503 Service Unavailable for " + url, false},
-        {"body cut short", {200, "OK", "", release, true, size / 2}, "download stream: ", true},
-        {"connection closed early", {200, "OK", "", release, false, size / 2}, "untar: ", false},
-        {"not an archive", {200, "OK", "<html>mirror down</html>"}, "untar: ", false},
-        {"release without npm", {}, broken_npm, false},
-        {"npm that fails", {}, broken_npm, false},
+        {"not found", {404, "Not Found", "no such release"}, "download failed: HTTP 404 Not Found for " + url},
+        {"server error", {503, "Busy", ""}, "download failed: HTTP 503 Service Unavailable for " + url},
+        {"body cut short", {200, "OK", "", release, true, size / 2}, "download stream: "},
+        {"connection closed early", {200, "OK", "", release, false, size / 2}, "untar: "},
+        {"not an archive", {200, "OK", "<html>mirror down</html>"}, "untar: "},
+        {"release without npm", {}, broken_npm},
+        {"npm that fails", {}, broken_npm},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,7 +248,8 @@ TEST_F(NodeInstall, DownloadFailures) {
         if (c.error_start.starts_with("download failed")) {
             EXPECT_EQ(e, c.error_start);
         }
-        EXPECT_EQ(fs::exists(root_ / "node-v22.13.0-linux-x64.tar.gz"), c.archive_left);
+        // Whatever went wrong, a download cut short included, no archive is left behind.
+        EXPECT_FALSE(fs::exists(root_ / "node-v22.13.0-linux-x64.tar.gz"));
     }
 
     // Nobody listening.

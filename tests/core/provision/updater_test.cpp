@@ -51,7 +51,7 @@ struct TestKey {
 
     struct SignOptions {
         bool prehashed = true;
-        std::string trusted_comment = "timestamp:1700000000\tfile:tolvarine-docs\thashed";
+        std::string trusted_comment = "timestamp:1700000000\tfile:tolvarine-docs\tversion:0.4.0\thashed";
         const unsigned char* claimed_id = nullptr;  // a key id other than this key's
     };
     std::string sign(std::string_view data, const SignOptions& o) const {
@@ -383,10 +383,31 @@ TEST_F(UpdaterServer, NothingUnverifiedIsInstalled) {
          "the signature does not match the package", true},
         {"tampered trusted comment",
          [&] {
-             set_feed("0.4.0",
-                      replace_line(key_.sign(package_), 2, "trusted comment: timestamp:1700000000\tfile:evil"));
+             set_feed("0.4.0", replace_line(key_.sign(package_), 2,
+                                            "trusted comment: timestamp:1800000000\tfile:tolvarine-docs\tversion:0.4.0"));
          },
          "trusted comment does not verify", true},
+        {"an older signed release offered as the new version",
+         [&] { set_feed("0.4.0", key_.sign(package_, {.trusted_comment = "timestamp:1\tfile:tolvarine-docs\tversion:0.3.9"})); },
+         "the signature is for tolvarine-docs 0.3.9, not for tolvarine-docs 0.4.0", false},
+        {"a signature that names no version",
+         [&] { set_feed("0.4.0", key_.sign(package_, {.trusted_comment = "timestamp:1\tfile:tolvarine-docs\thashed"})); },
+         "the signature is for tolvarine-docs nothing, not for tolvarine-docs 0.4.0", false},
+        {"a signature for another file",
+         [&] { set_feed("0.4.0", key_.sign(package_, {.trusted_comment = "file:other-tool\tversion:0.4.0"})); },
+         "the signature is for other-tool 0.4.0, not for tolvarine-docs 0.4.0", false},
+        {"a package announced larger than the cap",
+         [&] { settings_.max_package_bytes = 1000; },
+         "update not installed: the package is larger than 1000 bytes", true},
+        {"a package that grows past the cap unannounced",
+         [&] {
+             settings_.max_package_bytes = 1000;
+             test::HttpReply r;
+             r.body = package_;
+             r.content_length = false;
+             set_package(r);
+         },
+         "update not installed: the package is larger than 1000 bytes", true},
         {"key id mismatch", [&] { set_feed("0.4.0", other.sign(package_)); }, "was signed with key", false},
         {"missing signature", [&] { set_feed("0.4.0", ""); }, "the package has no signature", false},
         {"malformed signature", [&] { set_feed("0.4.0", "untrusted comment: x\nAAAA\n"); }, "malformed", false},
@@ -420,6 +441,7 @@ TEST_F(UpdaterServer, NothingUnverifiedIsInstalled) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         package_reply_.reset();
+        settings_.max_package_bytes = kMaxPackageBytes;
         set_feed("0.4.0", key_.sign(package_));
         c.arrange();
         const std::size_t before = server_.paths().size();

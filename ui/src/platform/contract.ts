@@ -49,6 +49,16 @@ export interface DocEntry {
   is_dir: boolean;
 }
 
+export type GitError =
+  | { kind: 'diverged' }
+  | { kind: 'working_tree_dirty'; files: string[]; message: string }
+  | { kind: 'merge_conflict'; files: string[] }
+  | { kind: 'push_rejected' }
+  | { kind: 'push_refused'; message: string }
+  | { kind: 'no_upstream' }
+  | { kind: 'network'; message: string }
+  | { kind: 'other'; message: string };
+
 export interface InstallProgress {
   downloaded: number;
   total: number;
