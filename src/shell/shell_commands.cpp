@@ -93,6 +93,7 @@ void register_shell_commands(App& app, docs::Dispatcher& d) {
     d.declare_event("updater:started", "{ total: number | null }");
     d.declare_event("updater:progress", "{ chunk: number }");
     d.declare_event("updater:finished", "null");
+    d.declare_event("window:close-requested", "null");
     for (const auto& id : docs::menu::event_ids()) d.declare_event(id, "null", id == "menu:recent-clear");
 
     // Windows.
@@ -134,23 +135,21 @@ void register_shell_commands(App& app, docs::Dispatcher& d) {
               set_window_theme(w, theme == "dark");
           });
     d.add(main_thread("shell.close", "null"), [&app](const CallContext& ctx) {
-        GtkWindow* w = calling_window(app, ctx);
-        // Close after the reply has gone out to the page.
-        auto* ref = g_new0(GWeakRef, 1);
-        g_weak_ref_init(ref, w);
+        // Close after the reply has gone out to the page. The app outlives every window.
+        struct Closing {
+            App* app;
+            std::string label;
+        };
         g_idle_add(
             [](gpointer data) -> gboolean {
-                auto* r = static_cast<GWeakRef*>(data);
-                if (auto* win = static_cast<GtkWindow*>(g_weak_ref_get(r))) {
-                    gtk_window_close(win);
-                    g_object_unref(win);
-                }
-                g_weak_ref_clear(r);
-                g_free(r);
+                std::unique_ptr<Closing> c(static_cast<Closing*>(data));
+                c->app->windows.close(c->label);
                 return G_SOURCE_REMOVE;
             },
-            ref);
+            new Closing{&app, ctx.label});
     });
+    d.add(main_thread("shell.set_close_guard", "null"), params(Arg<bool>{"guard"}),
+          [&app](bool guard, const CallContext& ctx) { app.windows.set_close_guard(ctx.label, guard); });
     d.add(main_thread("shell.open_folder_dialog", "string | null"), params(Arg<std::optional<std::string>>{"title"}),
           [&app](const std::optional<std::string>& title, const CallContext& ctx, Responder respond) {
               GtkWindow* parent = calling_window(app, ctx);

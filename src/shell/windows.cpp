@@ -125,6 +125,7 @@ struct Windows::Entry {
     bool maximized = false;
     std::optional<std::string> project;  // canonical root, for a project window
     docs::WindowGeometry geometry;
+    bool close_guard = false;
 };
 
 Windows::Windows(App& app) : app_(app) {}
@@ -497,8 +498,23 @@ gboolean Windows::on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
 
 gboolean Windows::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     auto* e = static_cast<Entry*>(data);
+    if (e->close_guard) {
+        e->owner->app_.emitter.emit("window:close-requested", nullptr, e->label);
+        return TRUE;
+    }
     e->owner->remember_geometry(*e);
     return FALSE;
+}
+
+void Windows::set_close_guard(const std::string& label, bool guard) {
+    if (Entry* e = find(label)) e->close_guard = guard;
+}
+
+void Windows::close(const std::string& label) {
+    Entry* e = find(label);
+    if (!e) return;
+    e->close_guard = false;
+    gtk_window_close(e->window);
 }
 
 void Windows::on_view_close(WebKitWebView*, gpointer data) {

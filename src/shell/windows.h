@@ -46,6 +46,11 @@ public:
     std::vector<std::string> labels() const;
     std::optional<std::string> focused_label() const;
 
+    // While a window is guarded, a request to close it (its close button, Close Window) is
+    // held back and its page gets "window:close-requested" to decide; `close` always closes.
+    void set_close_guard(const std::string& label, bool guard);
+    void close(const std::string& label);
+
     // Called with a window's label when it is created and whenever it gains the focus.
     std::function<void(const std::string&)> on_focus;
 

@@ -153,6 +153,7 @@ export interface Commands {
   'shell.open_folder_dialog': { args: { title?: string | null }; result: string | null };
   'shell.restart': { args: Record<string, never>; result: null };
   'shell.set_background': { args: { red: number; green: number; blue: number; alpha: number }; result: null };
+  'shell.set_close_guard': { args: { guard: boolean }; result: null };
   'shell.set_theme': { args: { theme: 'light' | 'dark' }; result: null };
   'shell.set_title': { args: { title: string }; result: null };
   'shell.updater_check': { args: Record<string, never>; result: AvailableUpdate | null };
@@ -194,6 +195,7 @@ export interface Events {
   'updater:finished': null;
   'updater:progress': { chunk: number };
   'updater:started': { total: number | null };
+  'window:close-requested': null;
 }
 
 export const COMMAND_NAMES: readonly (keyof Commands)[] = [
@@ -246,6 +248,7 @@ export const COMMAND_NAMES: readonly (keyof Commands)[] = [
   'shell.open_folder_dialog',
   'shell.restart',
   'shell.set_background',
+  'shell.set_close_guard',
   'shell.set_theme',
   'shell.set_title',
   'shell.updater_check',

@@ -11,7 +11,11 @@ export const setWindowBackground = (color: Rgba) =>
 
 export const setWindowTheme = (theme: ResolvedTheme) => invoke('shell.set_theme', { theme });
 
+/** Closes the calling window, whether or not its close is guarded. */
 export const closeWindow = () => invoke('shell.close');
+
+/** While guarded, closing the window (its button, Close Window) sends "window:close-requested" instead. */
+export const setCloseGuard = (guard: boolean) => invoke('shell.set_close_guard', { guard });
 
 /** Directory picker (single folder). Resolves with the path, or null when cancelled. */
 export const openFolderDialog = (title?: string) =>

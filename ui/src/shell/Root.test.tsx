@@ -63,8 +63,9 @@ describe('routing', () => {
       ],
       read_doc: () => 'Welcome aboard.\n',
     });
-    expect(await screen.findByText('Welcome aboard.')).toBeTruthy();
-    expect(screen.getByRole('heading', { name: 'Home' })).toBeTruthy();
+    // The workspace is a chunk of its own, loaded on first use.
+    expect(await screen.findByText('Welcome aboard.', {}, { timeout: 5000 })).toBeTruthy();
+    expect(screen.getByRole('heading', { level: 1, name: 'Home' })).toBeTruthy();
     expect(backend.callsTo('validate_project')).toEqual([{ path: '/home/me/my site' }]);
     expect(backend.callsTo('read_doc')).toEqual([{ projectRoot: '/home/me/my site', relPath: 'index.md' }]);
     await waitFor(() => expect(backend.callsTo('show_current_window')).toHaveLength(1));

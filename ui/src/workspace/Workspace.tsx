@@ -1,14 +1,26 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { ArrowLeft } from 'lucide-react';
-import { invoke } from '../platform/bridge';
-import type { DocEntry } from '../platform/contract';
-import type { ProjectInfo } from '../platform/types';
+import { useCallback, useEffect, useMemo, useRef, useState, type PointerEvent, type ReactNode } from 'react';
+import { ArrowLeft, Eye, PanelLeftClose, PanelLeftOpen, PanelRightClose, PanelRightOpen, Pencil } from 'lucide-react';
+import { invoke, listen } from '../platform/bridge';
 import { afterTwoFrames } from '../platform/frames';
+import { closeWindow, setCloseGuard } from '../platform/shell';
+import type { ProjectInfo } from '../platform/types';
 import { createImportsResolver } from '../read-view/imports';
 import { ReadView, scrollToAnchor } from '../read-view/ReadView';
-import { useRequests } from '../ui/requests';
+import { useWindowCommands } from '../ui/commands';
+import { useKeys } from '../ui/keymap';
+import { useStore } from '../ui/store';
 import { ThemeToggle } from '../ui/ThemeToggle';
-import { firstPage, neighbours } from './pages';
+import { Toast } from '../ui/Toast';
+import { createWorkspace } from './controller';
+import { SourceEditor } from './editors/SourceEditor';
+import { extractOutline } from './outline';
+import { OutlinePanel } from './OutlinePanel';
+import { OutsideChangeDialog } from './OutsideChangeDialog';
+import { neighbours } from './pages';
+import { clampSidebar, SIDEBAR_DEFAULT } from './prefs';
+import { Sidebar } from './sidebar/Sidebar';
+import { currentText, editable, selectedEntry, type WorkspaceState } from './state';
+import { UnsavedDialog, type Destination } from './UnsavedDialog';
 
 export interface WorkspaceProps {
   project: ProjectInfo;
@@ -20,100 +32,325 @@ export interface WorkspaceProps {
   onFirstPaint: () => void;
 }
 
-interface Shown {
-  relPath: string;
-  text: string;
-  /** Scrolled to once shown, instead of the top. */
-  fragment?: string;
-}
+const RIGHT_PANEL = 240;
+const whole = (s: WorkspaceState) => s;
+const ignore = () => {};
 
-/** The project view for now: the project's first page in the read view, and the pages its links lead to. */
+/** The project window: page tree, the page read or edited, its outline, and the flows that guard drafts. */
 export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: WorkspaceProps) {
   const root = project.root;
-  const [docs, setDocs] = useState<DocEntry[] | null>(null);
-  const [shown, setShown] = useState<Shown | null>(null);
+  const [workspace] = useState(() => createWorkspace(root));
+  const state = useStore(workspace.store, whole);
   const resolver = useMemo(() => createImportsResolver(root), [root]);
-  const requests = useRequests();
   const scroller = useRef<HTMLElement>(null);
+  const scrolls = useRef(new Map<string, number>());
+  const fragment = useRef<string | undefined>(undefined);
+  const [unsaved, setUnsaved] = useState<Destination | null>(null);
 
-  const open = useCallback(
-    (relPath: string, fragment?: string) => {
-      const current = requests.latest();
-      invoke('read_doc', { projectRoot: root, relPath })
-        .catch((e: unknown) => `> Failed to read ${relPath}: ${String(e)}`)
-        .then((text) => current() && setShown({ relPath, text, fragment }));
-    },
-    [root, requests],
+  useEffect(() => workspace.start(), [workspace]);
+  // A change of the docs folder also empties the wireframe imports' cache of file texts.
+  useEffect(() => listen('docs:changed', () => resolver.cache.clear()), [resolver]);
+
+  const entry = selectedEntry(state);
+  const text = currentText(state);
+  const hasDraft = state.selected !== null && state.drafts.has(state.selected);
+  const canEdit = editable(state);
+  const outline = useMemo(
+    () => (state.page?.status === 'ready' ? extractOutline(state.page.text) : []),
+    [state.page],
   );
+  const { prefs } = state;
 
-  useEffect(() => {
-    const current = requests.concurrent();
-    invoke('list_docs', { projectRoot: root })
-      .catch(() => [])
-      .then((entries) => {
-        if (!current()) return;
-        setDocs(entries);
-        const first = firstPage(entries);
-        if (first) open(first.rel_path);
-      });
-  }, [root, requests, open]);
+  // Window title: the page's title, marked while it has a draft.
+  useEffect(() => onPageTitle(entry ? `${hasDraft ? '• ' : ''}${entry.title}` : null), [entry, hasDraft, onPageTitle]);
 
-  const entry = docs?.find((d) => d.rel_path === shown?.relPath) ?? null;
-  useEffect(() => onPageTitle(entry?.title ?? null), [entry, onPageTitle]);
-
-  // Once the page has painted: its fragment, or the top.
-  useEffect(() => {
-    if (!shown) return;
-    return afterTwoFrames(() => {
-      if (!shown.fragment || !scrollToAnchor(shown.fragment)) scroller.current?.scrollTo(0, 0);
-    });
-  }, [shown]);
-
-  const ready = docs !== null && (shown !== null || firstPage(docs) === null);
+  // First paint, once: the tree is there and the selected page (if any) has been read.
+  const pageSettled = state.page === null || state.page.status !== 'loading';
   const painted = useRef(false);
   useEffect(() => {
-    if (!ready || painted.current) return;
+    if (painted.current || state.loading || !pageSettled) return;
     painted.current = true;
     return afterTwoFrames(onFirstPaint);
-  }, [ready, onFirstPaint]);
+  }, [state.loading, pageSettled, onFirstPaint]);
 
-  const { prev, next } = shown && docs ? neighbours(docs, shown.relPath) : { prev: null, next: null };
+  // Each page read puts the middle area back where the user left that page, or at a link's fragment.
+  const shownPath = state.page?.status === 'ready' || state.page?.status === 'failed' ? state.page.path : null;
+  useEffect(() => {
+    if (shownPath === null) return;
+    return afterTwoFrames(() => {
+      const target = fragment.current;
+      fragment.current = undefined;
+      if (target !== undefined && scrollToAnchor(target)) return;
+      scroller.current?.scrollTo(0, scrolls.current.get(shownPath) ?? 0);
+    });
+  }, [shownPath]);
+
+  const navigate = useCallback(
+    (relPath: string, anchor?: string) => {
+      if (relPath === workspace.store.getState().selected) {
+        if (anchor !== undefined) scrollToAnchor(anchor);
+        return;
+      }
+      fragment.current = anchor;
+      workspace.select(relPath);
+    },
+    [workspace],
+  );
+
+  // Drafts hold the window open until the user decides (closing it asks first).
+  const anyDrafts = state.drafts.size > 0;
+  useEffect(() => {
+    void setCloseGuard(anyDrafts).catch(ignore);
+  }, [anyDrafts]);
+  useEffect(() => listen('window:close-requested', () => setUnsaved('quit')), []);
+
+  const leave = () => (anyDrafts ? setUnsaved('leave the project') : onLeave());
+  const proceed = (destination: Destination) => {
+    setUnsaved(null);
+    if (destination === 'quit') void closeWindow().catch(ignore);
+    else onLeave();
+  };
+
+  const toggleEditing = () => {
+    if (canEdit || state.editing) workspace.store.dispatch({ type: 'toggle-editing' });
+  };
+  const toggleSidebar = () => workspace.setPrefs({ sidebarCollapsed: !prefs.sidebarCollapsed });
+  const toggleRight = () => workspace.setPrefs({ tocCollapsed: !prefs.tocCollapsed });
+  const save = () => void workspace.save();
+
+  useKeys('view', {
+    'Mod-e': toggleEditing,
+    'Mod-s': save,
+    'Mod-b': toggleSidebar,
+    'Mod-j': toggleRight,
+    'Mod-Shift-e': toggleEditing,
+    'Mod-Shift-s': save,
+    'Mod-Shift-b': toggleSidebar,
+    'Mod-Shift-j': toggleRight,
+  });
+  useWindowCommands({
+    save,
+    'toggle-edit': toggleEditing,
+    'toggle-sidebar': toggleSidebar,
+    'toggle-toc': toggleRight,
+    'reveal-in-finder': () =>
+      void invoke('reveal_path', { path: `${root}/.project/docs` }).catch((e: unknown) =>
+        workspace.showToast('error', `Couldn't open file manager: ${String(e)}`),
+      ),
+  });
+
+  const editing = state.editing && canEdit;
+  const rightShown = !prefs.tocCollapsed && entry !== undefined && !editing && outline.length > 0;
+  const { prev, next } = entry ? neighbours(state.docs, entry.rel_path) : { prev: null, next: null };
 
   return (
-    <div className="flex h-full flex-col">
-      <header className="flex h-11 shrink-0 items-center gap-2 border-b border-zinc-200 pr-2 pl-[var(--traffic-light-w)] dark:border-zinc-800">
-        <button
-          type="button"
-          onClick={onLeave}
-          className="focus-ring inline-flex items-center gap-1 rounded-md px-2 py-1 text-sm text-zinc-600 hover:bg-zinc-200/70 hover:text-zinc-900 dark:text-zinc-400 dark:hover:bg-zinc-800 dark:hover:text-zinc-100"
-        >
+    <div className="flex h-full flex-col motion-safe:animate-[workspace-in_0.18s_ease-out]">
+      <header
+        data-drag-region
+        className="flex h-11 shrink-0 items-center gap-2 border-b border-zinc-200 pr-2 pl-[var(--traffic-light-w)] dark:border-zinc-800"
+      >
+        <button type="button" onClick={leave} className={HEADER_TEXT_BUTTON}>
           <ArrowLeft className="h-4 w-4" aria-hidden="true" />
           Projects
         </button>
-        <span className="truncate text-sm font-medium" title={project.root}>
-          {project.display_name}
+        <IconButton
+          label="Toggle sidebar"
+          title={prefs.sidebarCollapsed ? 'Show sidebar (⌘B)' : 'Hide sidebar (⌘B)'}
+          onClick={toggleSidebar}
+        >
+          {prefs.sidebarCollapsed ? <PanelLeftOpen className="h-4 w-4" /> : <PanelLeftClose className="h-4 w-4" />}
+        </IconButton>
+        <span className="min-w-0 flex-1 truncate text-center text-sm font-medium">{project.display_name}</span>
+        <span className="hidden max-w-[30%] truncate font-mono text-xs text-zinc-600 md:block dark:text-zinc-400" title={root}>
+          {root}
         </span>
-        <div className="ml-auto">
-          <ThemeToggle />
-        </div>
+        <IconButton
+          label="Toggle edit mode"
+          title={!entry ? 'Open a doc to edit' : editing ? 'Switch to preview (⌘E)' : 'Edit doc (⌘E)'}
+          disabled={!canEdit}
+          onClick={toggleEditing}
+        >
+          {editing ? <Eye className="h-4 w-4" /> : <Pencil className="h-4 w-4" />}
+        </IconButton>
+        <IconButton
+          label="Toggle right panel"
+          title={
+            outline.length === 0
+              ? 'No headings in this doc'
+              : prefs.tocCollapsed
+                ? 'Show on-this-page (⌘J)'
+                : 'Hide on-this-page (⌘J)'
+          }
+          disabled={!editing && outline.length === 0}
+          onClick={toggleRight}
+        >
+          {prefs.tocCollapsed ? <PanelRightOpen className="h-4 w-4" /> : <PanelRightClose className="h-4 w-4" />}
+        </IconButton>
+        <ThemeToggle />
       </header>
-      <main ref={scroller} className="min-h-0 flex-1 overflow-y-auto">
-        {shown && entry ? (
-          <ReadView
-            projectRoot={root}
-            docRelPath={shown.relPath}
-            title={entry.title}
-            body={shown.text}
-            isDraft={false}
-            prev={prev}
-            next={next}
-            onNavigate={open}
-            vimoraResolver={resolver}
-          />
-        ) : (
-          docs !== null && <p className="p-8 text-sm text-zinc-500 dark:text-zinc-400">Pick a doc on the left.</p>
+
+      <div className="flex min-h-0 flex-1">
+        <aside
+          aria-label="Sidebar"
+          style={{ width: prefs.sidebarCollapsed ? 0 : prefs.sidebarWidth }}
+          inert={prefs.sidebarCollapsed}
+          className="shrink-0 overflow-hidden border-r border-zinc-200 bg-zinc-100/60 transition-[width] duration-300 dark:border-zinc-800 dark:bg-zinc-900/40"
+        >
+          <div style={{ width: prefs.sidebarWidth }} className="h-full">
+            {state.loading ? null : state.docs.length === 0 ? (
+              <p className="p-4 text-sm text-zinc-600 dark:text-zinc-400">
+                No markdown files under <code>.project/docs/</code>.
+              </p>
+            ) : (
+              <Sidebar projectRoot={root} workspace={workspace} />
+            )}
+          </div>
+        </aside>
+        {!prefs.sidebarCollapsed && (
+          <ResizeHandle width={prefs.sidebarWidth} onWidth={(w) => workspace.setPrefs({ sidebarWidth: w })} />
         )}
-      </main>
+
+        <main
+          ref={scroller}
+          onScroll={(e) => {
+            if (shownPath !== null) scrolls.current.set(shownPath, e.currentTarget.scrollTop);
+          }}
+          className="min-w-0 flex-1 overflow-y-auto"
+        >
+          {entry && state.page?.status === 'loading' ? (
+            <p role="status" className="sr-only">
+              Loading {entry.title}…
+            </p>
+          ) : entry && state.page?.status === 'failed' ? (
+            // A page that could not be read stays read-only: nothing can overwrite it with this line.
+            <ReadView
+              projectRoot={root}
+              docRelPath={entry.rel_path}
+              title={entry.title}
+              body={`> Failed to read ${entry.rel_path}: ${state.page.error}`}
+              isDraft={false}
+              prev={prev}
+              next={next}
+              onNavigate={navigate}
+              vimoraResolver={resolver}
+            />
+          ) : entry && text !== null ? (
+            editing ? (
+              <SourceEditor text={text} onChange={(t) => workspace.setDraft(entry.rel_path, t)} />
+            ) : (
+              <ReadView
+                projectRoot={root}
+                docRelPath={entry.rel_path}
+                title={entry.title}
+                body={text}
+                isDraft={hasDraft}
+                prev={prev}
+                next={next}
+                onNavigate={navigate}
+                vimoraResolver={resolver}
+              />
+            )
+          ) : (
+            !state.loading && <p className="p-8 text-sm text-zinc-600 dark:text-zinc-400">Pick a doc on the left.</p>
+          )}
+        </main>
+
+        <aside
+          aria-label="On this page"
+          style={{ width: rightShown ? RIGHT_PANEL : 0 }}
+          inert={!rightShown}
+          className="shrink-0 overflow-hidden border-l border-zinc-200 transition-[width] duration-300 dark:border-zinc-800"
+        >
+          <div style={{ width: RIGHT_PANEL }} className="h-full">
+            {rightShown && <OutlinePanel key={entry.rel_path} items={outline} scroller={scroller} />}
+          </div>
+        </aside>
+      </div>
+
+      <footer className="h-7 shrink-0 border-t border-zinc-200 dark:border-zinc-800" aria-label="Status bar" />
+
+      <Toast toast={state.toast} onGone={(id) => state.toast?.id === id && workspace.store.dispatch({ type: 'toast', toast: null })} />
+      {unsaved && (
+        <UnsavedDialog
+          count={state.drafts.size}
+          destination={unsaved}
+          onCancel={() => setUnsaved(null)}
+          onDiscard={() => {
+            workspace.discardDrafts();
+            proceed(unsaved);
+          }}
+          onSave={() => {
+            const destination = unsaved;
+            setUnsaved(null);
+            void workspace.persistAll().then((ok) => ok && proceed(destination));
+          }}
+        />
+      )}
+      {state.outsideChange !== null && (
+        <OutsideChangeDialog relPath={state.outsideChange} onChoose={(c) => void workspace.resolveOutsideChange(c)} />
+      )}
     </div>
+  );
+}
+
+const HEADER_TEXT_BUTTON =
+  'focus-ring inline-flex items-center gap-1 rounded-md px-2 py-1 text-sm text-zinc-700 hover:bg-zinc-200/70 hover:text-zinc-900 dark:text-zinc-300 dark:hover:bg-zinc-800 dark:hover:text-zinc-100';
+
+function IconButton({
+  label,
+  title,
+  disabled,
+  onClick,
+  children,
+}: {
+  label: string;
+  title: string;
+  disabled?: boolean;
+  onClick: () => void;
+  children: ReactNode;
+}) {
+  return (
+    <button
+      type="button"
+      aria-label={label}
+      title={title}
+      disabled={disabled}
+      onClick={onClick}
+      className="focus-ring inline-flex h-8 w-8 shrink-0 items-center justify-center rounded-md text-zinc-600 hover:bg-zinc-200/70 hover:text-zinc-900 disabled:cursor-not-allowed disabled:opacity-40 dark:text-zinc-400 dark:hover:bg-zinc-800 dark:hover:text-zinc-100 [&_svg]:pointer-events-none"
+    >
+      {children}
+    </button>
+  );
+}
+
+/** The sidebar's 4 px edge: drag to resize (160–560 px), double-click for the default. */
+function ResizeHandle({ width, onWidth }: { width: number; onWidth: (width: number) => void }) {
+  const start = (e: PointerEvent<HTMLDivElement>) => {
+    e.preventDefault();
+    const from = { x: e.clientX, width };
+    const root = document.documentElement;
+    root.style.cursor = 'col-resize';
+    root.style.userSelect = 'none';
+    const move = (m: globalThis.PointerEvent) => onWidth(clampSidebar(from.width + m.clientX - from.x));
+    const end = () => {
+      root.style.cursor = '';
+      root.style.userSelect = '';
+      window.removeEventListener('pointermove', move);
+      window.removeEventListener('pointerup', end);
+    };
+    window.addEventListener('pointermove', move);
+    window.addEventListener('pointerup', end);
+  };
+  return (
+    <div
+      role="separator"
+      aria-orientation="vertical"
+      aria-label="Sidebar width"
+      aria-valuenow={width}
+      title="Drag to resize · double-click to reset"
+      onPointerDown={start}
+      onDoubleClick={() => onWidth(SIDEBAR_DEFAULT)}
+      className="w-1 shrink-0 cursor-col-resize bg-transparent hover:bg-sky-400/50"
+    />
   );
 }

@@ -3,6 +3,7 @@
 import type { ChangedFile, CommitRecord, DocEntry, SyncStatus } from '../platform/types';
 import type { ToastMessage } from '../ui/Toast';
 import { rekeyDrafts } from './drafts';
+import { firstPage } from './pages';
 import type { Prefs } from './prefs';
 
 /** The selected page's text on disk, as last read or written; it belongs to `path` only. */
@@ -70,16 +71,12 @@ export function initialState(prefs: Prefs): WorkspaceState {
   };
 }
 
-/** "index.md" when it is a page, else the first page in list order. */
-export const firstPage = (docs: readonly DocEntry[]): string | null =>
-  (docs.find((d) => d.rel_path === 'index.md' && !d.is_dir) ?? docs.find((d) => !d.is_dir))?.rel_path ?? null;
-
 const withDrafts = (state: WorkspaceState, drafts: Map<string, Draft>): WorkspaceState => ({ ...state, drafts });
 
 export function transition(state: WorkspaceState, action: WorkspaceAction): WorkspaceState {
   switch (action.type) {
     case 'docs-loaded': {
-      const selected = state.selected ?? firstPage(action.docs);
+      const selected = state.selected ?? firstPage(action.docs)?.rel_path ?? null;
       const page = selected !== state.selected && selected !== null ? { path: selected, status: 'loading' as const } : state.page;
       return { ...state, docs: action.docs, loading: false, selected, page };
     }

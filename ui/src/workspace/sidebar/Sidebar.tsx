@@ -60,7 +60,6 @@ export function Sidebar({ projectRoot, workspace }: { projectRoot: string; works
   // The row that holds the tab stop: the active one, else the selected page, else the first.
   const selectedId = rows.find((r) => r.node.entry.rel_path === selected)?.node.entry.id;
   const focusId = rows.some((r) => r.node.entry.id === activeId) ? activeId : (selectedId ?? rows[0]?.node.entry.id);
-  const focusIndex = rows.findIndex((r) => r.node.entry.id === focusId);
 
   useLayoutEffect(() => {
     const el = list.current;
@@ -103,6 +102,9 @@ export function Sidebar({ projectRoot, workspace }: { projectRoot: string; works
   const openMenu = (node: TreeNode, at: { x: number; y: number }) => setMenu({ node, at });
 
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
+    // The row the key was pressed on (focus may have arrived after the last render).
+    const id = (e.target as HTMLElement).closest<HTMLElement>('[data-row-id]')?.dataset.rowId;
+    const focusIndex = rows.findIndex((r) => r.node.entry.id === id);
     const row = rows[focusIndex];
     if (!row) return;
     const hasChildren = row.node.children.length > 0;

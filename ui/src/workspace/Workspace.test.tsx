@@ -1,0 +1,123 @@
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { installFakeBackend, type FakeCommands } from '../test/fakeBackend';
+import { PREF_KEYS } from './prefs';
+import { Workspace } from './Workspace';
+
+const ROOT = '/home/me/site';
+const entry = (rel: string, title: string) => ({
+  id: rel.replace(/\.md$/, ''), rel_path: rel, title, icon: null, depth: 0, parent_id: null, is_dir: false,
+});
+
+function open(files: Record<string, string>, more: FakeCommands = {}) {
+  const disk = new Map(Object.entries(files));
+  const backend = installFakeBackend({
+    list_docs: () => [...disk.keys()].map((p) => entry(p, p === 'index.md' ? 'Home' : p.replace(/^\d+-|\.md$/g, ''))),
+    read_doc: ({ relPath }) => disk.get(String(relPath)) ?? Promise.reject('No such file or directory (os error 2)'),
+    write_doc: ({ relPath, content }) => void disk.set(String(relPath), String(content)),
+    watch_project: () => null,
+    unwatch_project: () => null,
+    git_status: () => [],
+    git_last_commit: () => null,
+    git_sync_status: () => ({ branch: 'main', upstream: null, ahead: 0, behind: 0, fetched: false, fetch_error: null }),
+    'shell.set_close_guard': () => null,
+    'shell.close': () => null,
+    ...more,
+  });
+  const onLeave = vi.fn();
+  const onPageTitle = vi.fn();
+  const onFirstPaint = vi.fn();
+  render(
+    <Workspace
+      project={{ root: ROOT, display_name: 'site', has_docs: true }}
+      onLeave={onLeave}
+      onPageTitle={onPageTitle}
+      onFirstPaint={onFirstPaint}
+    />,
+  );
+  return { disk, backend, onLeave, onPageTitle, onFirstPaint };
+}
+
+const key = (k: string, init: KeyboardEventInit = {}) =>
+  fireEvent.keyDown(document.activeElement ?? document.body, { key: k, code: `Key${k.toUpperCase()}`, ...init });
+const source = () => screen.getByRole('textbox', { name: 'Markdown source' }) as HTMLTextAreaElement;
+
+afterEach(() => {
+  cleanup();
+  delete window.webkit;
+  localStorage.clear();
+});
+
+describe('workspace', () => {
+  it('opens index.md, paints once, and titles the window with a draft marker while edited', async () => {
+    const { onPageTitle, onFirstPaint } = open({ '01-a.md': '# A', 'index.md': 'Intro.\n\n## Setup\n' });
+    expect(await screen.findByRole('heading', { level: 1, name: 'Home' })).toBeTruthy();
+    await waitFor(() => expect(onFirstPaint).toHaveBeenCalledTimes(1));
+    expect(onPageTitle).toHaveBeenLastCalledWith('Home');
+    expect(screen.getByRole('button', { name: 'Setup' })).toBeTruthy();
+
+    key('e', { ctrlKey: true });
+    fireEvent.change(source(), { target: { value: '# Home\n\nedited' } });
+    await waitFor(() => expect(onPageTitle).toHaveBeenLastCalledWith('• Home'));
+    expect(screen.getByRole('img', { name: 'Unsaved draft' })).toBeTruthy();
+  });
+
+  it('Ctrl+S saves the draft and says so', async () => {
+    const { disk } = open({ 'index.md': 'v1' });
+    await screen.findByText('v1');
+    key('e', { ctrlKey: true });
+    fireEvent.change(source(), { target: { value: 'v2' } });
+    key('s', { ctrlKey: true });
+    expect(await screen.findByText('Saved index.md')).toBeTruthy();
+    expect(disk.get('index.md')).toBe('v2');
+  });
+
+  it.each([
+    ['Save writes every draft, then leaves', 'Save', 'v2', 1],
+    ["Don't Save drops them and leaves", "Don't Save", 'v1', 1],
+    ['Cancel stays', 'Cancel', 'v1', 0],
+  ])('"← Projects" with a draft asks first: %s', async (_, choice, onDisk, left) => {
+    const { disk, onLeave } = open({ 'index.md': 'v1' });
+    await screen.findByText('v1');
+    key('e', { ctrlKey: true });
+    fireEvent.change(source(), { target: { value: 'v2' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Projects' }));
+    const dialog = await screen.findByRole('dialog', { name: 'You have unsaved changes' });
+    expect(dialog.textContent).toContain('1 doc has unsaved changes. Save before you leave the project?');
+    fireEvent.click(within(dialog).getByRole('button', { name: choice }));
+    await waitFor(() => expect(onLeave).toHaveBeenCalledTimes(left));
+    expect(disk.get('index.md')).toBe(onDisk);
+  });
+
+  it('guards the window close while drafts exist and closes after "Don\'t Save"', async () => {
+    const { backend } = open({ 'index.md': 'v1', '01-a.md': 'a' });
+    await screen.findByText('v1');
+    await waitFor(() => expect(backend.callsTo('shell.set_close_guard').at(-1)).toEqual({ guard: false }));
+    key('e', { ctrlKey: true });
+    fireEvent.change(source(), { target: { value: 'v2' } });
+    await waitFor(() => expect(backend.callsTo('shell.set_close_guard').at(-1)).toEqual({ guard: true }));
+    act(() => window.__tolvarineEmit?.('window:close-requested', null));
+    const dialog = await screen.findByRole('dialog', { name: 'You have unsaved changes' });
+    expect(dialog.textContent).toContain('Save before you quit?');
+    key('d', { ctrlKey: true });
+    await waitFor(() => expect(backend.callsTo('shell.close')).toHaveLength(1));
+  });
+
+  it('reads its preferences: a stored sidebar width of 900 opens at 560, "abc" at 280', async () => {
+    for (const [stored, width] of [['900', '560px'], ['abc', '280px']]) {
+      localStorage.setItem(PREF_KEYS.sidebarWidth, stored!);
+      open({ 'index.md': 'x' });
+      const sidebar = await screen.findByRole('complementary', { name: 'Sidebar' });
+      expect(sidebar.style.width).toBe(width);
+      cleanup();
+    }
+  });
+
+  it('shows a page that failed to read as its error, and never lets it be edited', async () => {
+    open({ 'index.md': 'x' }, { read_doc: () => Promise.reject('Permission denied (os error 13)') });
+    expect(await screen.findByText('Failed to read index.md: Permission denied (os error 13)')).toBeTruthy();
+    expect((screen.getByRole('button', { name: 'Toggle edit mode' }) as HTMLButtonElement).disabled).toBe(true);
+    key('e', { ctrlKey: true });
+    expect(screen.queryByRole('textbox', { name: 'Markdown source' })).toBeNull();
+  });
+});
