@@ -146,10 +146,10 @@ void register_shell_commands(App& app, docs::Dispatcher& d) {
                 c->app->windows.close(c->label);
                 return G_SOURCE_REMOVE;
             },
-            new Closing{&app, ctx.label});
+            new Closing{&app, ctx.window_label});
     });
     d.add(main_thread("shell.set_close_guard", "null"), params(Arg<bool>{"guard"}),
-          [&app](bool guard, const CallContext& ctx) { app.windows.set_close_guard(ctx.label, guard); });
+          [&app](bool guard, const CallContext& ctx) { app.windows.set_close_guard(ctx.window_label, guard); });
     d.add(main_thread("shell.open_folder_dialog", "string | null"), params(Arg<std::optional<std::string>>{"title"}),
           [&app](const std::optional<std::string>& title, const CallContext& ctx, Responder respond) {
               GtkWindow* parent = calling_window(app, ctx);

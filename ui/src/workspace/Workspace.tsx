@@ -194,7 +194,7 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
           aria-label="Sidebar"
           style={{ width: prefs.sidebarCollapsed ? 0 : prefs.sidebarWidth }}
           inert={prefs.sidebarCollapsed}
-          className="shrink-0 overflow-hidden border-r border-zinc-200 bg-zinc-100/60 transition-[width] duration-300 dark:border-zinc-800 dark:bg-zinc-900/40"
+          className="relative shrink-0 overflow-hidden border-r border-zinc-200 bg-zinc-100/60 transition-[width] duration-300 dark:border-zinc-800 dark:bg-zinc-900/40"
         >
           <div style={{ width: prefs.sidebarWidth }} className="h-full">
             {state.loading ? null : state.docs.length === 0 ? (
@@ -205,10 +205,10 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
               <Sidebar projectRoot={root} workspace={workspace} />
             )}
           </div>
+          {!prefs.sidebarCollapsed && (
+            <ResizeHandle width={prefs.sidebarWidth} onWidth={(w) => workspace.setPrefs({ sidebarWidth: w })} />
+          )}
         </aside>
-        {!prefs.sidebarCollapsed && (
-          <ResizeHandle width={prefs.sidebarWidth} onWidth={(w) => workspace.setPrefs({ sidebarWidth: w })} />
-        )}
 
         <main
           ref={scroller}
@@ -350,7 +350,7 @@ function ResizeHandle({ width, onWidth }: { width: number; onWidth: (width: numb
       title="Drag to resize · double-click to reset"
       onPointerDown={start}
       onDoubleClick={() => onWidth(SIDEBAR_DEFAULT)}
-      className="w-1 shrink-0 cursor-col-resize bg-transparent hover:bg-sky-400/50"
+      className="absolute inset-y-0 right-0 w-1 cursor-col-resize bg-transparent hover:bg-sky-400/50"
     />
   );
 }

@@ -1,0 +1,202 @@
+// The project workspace in the real application: the page tree (selecting,
+// creating, moving by drag and drop, deleting), the outline, following changes
+// made outside the application, saving, and the unsaved-changes guard on
+// leaving the project and on closing the window.
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { promisify } from 'node:util';
+import {
+  assertAccessible, captureWindow, makeDemoProject, screenshots, sendKeys, setTheme, startSession, waitFor, xWindowId,
+} from './lib.mjs';
+
+const execFileP = promisify(execFile);
+const demo = makeDemoProject();
+const docs = join(demo, '.project', 'docs');
+// The window's title names the page, then the project.
+const WINDOW = '.* — acme-handbook';
+// The guides folder's number changes as pages move above it.
+const deployment = () => {
+  const guides = readdirSync(docs).find((n) => /^\d+-guides$/.test(n));
+  return join(docs, guides, '01-deployment.md');
+};
+
+describe('the project workspace', () => {
+  let browser;
+
+  before(async () => {
+    mkdirSync(screenshots, { recursive: true });
+    browser = await startSession();
+    await browser.url(`tolvarine-docs://app/index.html?path=${encodeURIComponent(demo)}`);
+    await waitFor('the project window to be shown', () => browser.execute(() => document.visibilityState === 'visible'));
+  });
+
+  after(async () => {
+    await browser?.deleteSession().catch(() => {});
+  });
+
+  const pageTitle = () => browser.execute(() => document.querySelector('article h1')?.textContent ?? null);
+  const rows = () => browser.execute(() => [...document.querySelectorAll('[role="treeitem"]')].map((r) => r.textContent));
+  const row = (name) => browser.$(`//div[@role="treeitem"][.//span[normalize-space(.)="${name}"]]`);
+  // The native window's title (the document's own stays the application's name).
+  const windowTitle = async () => {
+    const id = await xWindowId(WINDOW);
+    return (await execFileP('xdotool', ['getwindowname', id])).stdout.trim();
+  };
+  const keys = (...k) => sendKeys(WINDOW, ...k);
+  // Typed with real key events into the focused field.
+  const typeText = (text) => execFileP('xdotool', ['type', '--delay', '20', text]);
+
+  // Screen position of the page's top-left corner, found by moving the real pointer.
+  async function pageOrigin() {
+    const rect = await browser.getWindowRect();
+    const at = { x: rect.x + Math.round(rect.width / 2), y: rect.y + Math.round(rect.height / 2) };
+    await browser.execute(() => {
+      window.__pointer = null;
+      window.addEventListener('mousemove', (e) => (window.__pointer = { x: e.clientX, y: e.clientY }), { once: true });
+    });
+    await execFileP('xdotool', ['mousemove', String(at.x), String(at.y)]);
+    await execFileP('xdotool', ['mousemove', String(at.x + 1), String(at.y + 1)]);
+    const seen = await waitFor('the pointer in the page', () => browser.execute(() => window.__pointer));
+    return { x: at.x + 1 - seen.x, y: at.y + 1 - seen.y };
+  }
+
+  // A real mouse drag (X events) from the middle of one row to a point in another.
+  async function drag(from, to, fraction) {
+    const origin = await pageOrigin();
+    const box = (name) => browser.execute((n) => {
+      const r = [...document.querySelectorAll('[role="treeitem"]')].find((el) => el.textContent === n).getBoundingClientRect();
+      return { x: r.left, y: r.top, w: r.width, h: r.height };
+    }, name);
+    const a = await box(from);
+    const b = await box(to);
+    const point = (r, f) => [String(Math.round(origin.x + r.x + r.w / 3)), String(Math.round(origin.y + r.y + r.h * f))];
+    await execFileP('xdotool', ['mousemove', ...point(a, 0.5), 'mousedown', '1']);
+    for (const f of [0.2, 0.6, 1]) {
+      await execFileP('xdotool', ['mousemove', ...point({ ...b, y: a.y + (b.y - a.y) * f }, fraction)]);
+      await new Promise((r) => setTimeout(r, 80));
+    }
+    await execFileP('xdotool', ['mousemove', ...point(b, fraction)]);
+    await new Promise((r) => setTimeout(r, 150));
+    await execFileP('xdotool', ['mouseup', '1']);
+  }
+
+  test('opens on the landing page with its tree, and a row opens its page', async () => {
+    await waitFor('the index page', async () => (await pageTitle()) === 'ACME Handbook');
+    await waitFor('the tree', async () => (await rows()).includes('Deployment'));
+    assert.deepEqual((await rows()).slice(0, 3), ['ACME Handbook', 'Getting Started', 'Guides']);
+    await (await row('Getting Started')).click();
+    await waitFor('the page', async () => (await pageTitle()) === 'Getting Started');
+    assert.equal(await windowTitle(), 'Getting Started — acme-handbook');
+  });
+
+  test('the outline lists the headings; a click scrolls to one and marks it', async () => {
+    await (await row('Troubleshooting')).click();
+    await waitFor('the page', async () => (await pageTitle()) === 'Troubleshooting');
+    const outline = await browser.execute(() => [...document.querySelectorAll('nav[aria-labelledby="outline-title"] button')].map((b) => b.textContent));
+    assert.deepEqual(outline, ['The server does not start', 'Pages load slowly']);
+    await (await browser.$('//nav[@aria-labelledby="outline-title"]//button[normalize-space(.)="Pages load slowly"]')).click();
+    await waitFor('the heading marked', () => browser.execute(() =>
+      document.querySelector('nav[aria-labelledby="outline-title"] [aria-current="location"]')?.textContent === 'Pages load slowly'));
+  });
+
+  test('a page and a subpage are created from the tree', async () => {
+    await (await browser.$('button[aria-label="New top-level page"]')).click();
+    const field = await browser.$('//div[@role="dialog"]//input');
+    await field.waitForDisplayed();
+    await typeText('Release Notes');
+    await waitFor('the example name', () => browser.execute(() => document.querySelector('[role="dialog"]').textContent.includes('03-release-notes.md')));
+    await (await browser.$('//div[@role="dialog"]//button[normalize-space(.)="Create"]')).click();
+    await waitFor('the new page selected', async () => (await pageTitle()) === 'Release Notes');
+    assert.ok(existsSync(join(docs, '04-release-notes.md')), 'numbered after the last page');
+
+    await (await row('Release Notes')).click({ button: 'right' });
+    await (await browser.$('//div[@role="menu"]//button[normalize-space(.)="New subpage"]')).click();
+    const sub = await browser.$('//div[@role="dialog"]//input');
+    await sub.waitForDisplayed();
+    await typeText('Version 1');
+    await (await browser.$('//div[@role="dialog"]//button[normalize-space(.)="Create"]')).click();
+    await waitFor('the subpage selected', async () => (await pageTitle()) === 'Version 1');
+    assert.ok(existsSync(join(docs, '04-release-notes', '01-version-1.md')));
+  });
+
+  test('a page dragged above another moves there, and into a page becomes its subpage', async () => {
+    await drag('Release Notes', 'Getting Started', 0.1);
+    await waitFor('the new order', async () => (await rows()).slice(0, 4).join('|') === 'ACME Handbook|Release Notes|Version 1|Getting Started')
+      .catch(async (e) => assert.fail(`${e.message}; rows: ${(await rows()).join(', ')}`));
+    assert.ok(existsSync(join(docs, '01-release-notes', '01-version-1.md')), 'its subpage moved with it');
+    await drag('Getting Started', 'Architecture', 0.5);
+    // Architecture moves up a place as Getting Started leaves the top level.
+    await waitFor('the page inside Architecture', () => existsSync(join(docs, '03-architecture', '01-getting-started.md')));
+    await waitFor('the tree to show it there', async () => (await rows()).slice(-2).join('|') === 'Architecture|Getting Started');
+  });
+
+  test('a page is deleted from its context menu', async () => {
+    await (await row('Version 1')).click({ button: 'right' });
+    await (await browser.$('//div[@role="menu"]//button[contains(normalize-space(.), "Delete")]')).click();
+    await (await browser.$('//div[@role="dialog"]//button[normalize-space(.)="Delete"]')).click();
+    await waitFor('the row gone', async () => !(await rows()).includes('Version 1'));
+    assert.equal(existsSync(join(docs, '01-release-notes', '01-version-1.md')), false);
+  });
+
+  test('changes made outside the application reach the tree and the page shown', async () => {
+    await (await row('Deployment')).click();
+    await waitFor('the page', async () => (await pageTitle()) === 'Deployment');
+    const file = deployment();
+    writeFileSync(file, `${readFileSync(file, 'utf8')}\nEdited outside the app.\n`);
+    writeFileSync(join(docs, '09-faq.md'), '# FAQ\n');
+    await waitFor('the page re-read', () => browser.execute(() => document.querySelector('article').textContent.includes('Edited outside the app.')));
+    await waitFor('the new page in the tree', async () => (await rows()).includes('FAQ'));
+  });
+
+  test('the workspace passes the accessibility check in both themes', async () => {
+    await assertAccessible(browser, WINDOW, 'the workspace');
+    for (const theme of ['light', 'dark']) {
+      await setTheme(browser, WINDOW, theme);
+      await captureWindow(browser, join(screenshots, `workspace-${theme}.png`));
+    }
+  });
+
+  test('an edit is saved with Ctrl+S; leaving with a draft asks first', async () => {
+    await (await row('Deployment')).click();
+    await waitFor('the page', async () => (await pageTitle()) === 'Deployment');
+    await keys('ctrl+e');
+    const editor = await browser.$('textarea[aria-label="Markdown source"]');
+    await editor.waitForDisplayed();
+    await editor.click();
+    await keys('ctrl+End');
+    await typeText('Saved line.');
+    await waitFor('the draft in the title', async () => (await windowTitle()).startsWith('• Deployment'));
+    await keys('ctrl+s');
+    await waitFor('the saved file', () => readFileSync(deployment(), 'utf8').trimEnd().endsWith('Saved line.'));
+    await waitFor('no draft left', async () => (await windowTitle()).startsWith('Deployment'));
+
+    await typeText(' More.');
+    await (await browser.$('//header//button[normalize-space(.)="Projects"]')).click();
+    const dialog = await browser.$('//div[@role="dialog"]');
+    await dialog.waitForDisplayed();
+    assert.match(await dialog.getText(), /1 doc has unsaved changes\. Save before you leave the project\?/);
+    await keys('Escape');
+    await waitFor('the dialog closed', async () => !(await browser.$('//div[@role="dialog"]').isExisting()));
+  });
+
+  test('closing the window with a draft asks; "Don\'t Save" closes it', async () => {
+    await keys('ctrl+w');
+    const dialog = await browser.$('//div[@role="dialog"]');
+    await dialog.waitForDisplayed();
+    assert.match(await dialog.getText(), /Save before you quit\?/);
+    await captureWindow(browser, join(screenshots, 'workspace-unsaved.png'));
+    await keys('ctrl+d');
+    await waitFor('the window to close', async () => {
+      try {
+        await browser.getWindowHandles();
+        return (await browser.getWindowHandles()).length === 0;
+      } catch {
+        return true;
+      }
+    });
+    assert.equal(readFileSync(deployment(), 'utf8').includes('More.'), false);
+  });
+});
