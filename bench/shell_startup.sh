@@ -3,7 +3,7 @@
 # staged the same way (bench/shell/bare_page.c): start to visible window, memory of the
 # process tree with the picker shown, and the command round trip from the page.
 #
-#   bench/shell_startup.sh [-n RUNS] [-r ROUND_TRIP_RUNS] [-p] [BUILD_DIR]
+#   bench/shell_startup.sh [-n RUNS] [-r ROUND_TRIP_RUNS] [-P PAGES] [-p] [BUILD_DIR]
 #
 # RUNS (default 7) start-ups of each program, alternating; ROUND_TRIP_RUNS (default 3,
 # 0 to skip) of each for the round trip. BUILD_DIR (default build/) must hold tolvarine-docs; the
@@ -14,19 +14,22 @@
 # default 60 s) until the CPUs are at most 15 % busy, and the runs that started on a
 # busy machine are counted in the output. -p (root only) runs everything in a session
 # of its own at nice -15 (the scheduler's autogroup and each process) instead of waiting,
-# so that other work disturbs the figures less.
+# so that other work disturbs the figures less. -P PAGES opens a project window on a demo
+# project grown to PAGES pages instead of the picker (its window shows once the tree is
+# listed and the first page is drawn); its goal is then 1.5x the bare page.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 
 if [ -z "${TOLVARINE_BENCH_INNER:-}" ]; then
-  runs=7 rt_runs=3 priority=()
-  while getopts "n:r:ph" opt; do
+  runs=7 rt_runs=3 priority=() pages=0
+  while getopts "n:r:P:ph" opt; do
     case "$opt" in
       n) runs="$OPTARG" ;;
       r) rt_runs="$OPTARG" ;;
+      P) pages="$OPTARG" ;;
       p) priority=(setsid --wait sh -c 'echo "$0" >/proc/self/autogroup && exec nice -n "$0" "$@"' -15) ;;
-      *) sed -n '2,17p' "$0"; exit 2 ;;
+      *) sed -n '2,20p' "$0"; exit 2 ;;
     esac
   done
   shift $((OPTIND - 1))
@@ -51,7 +54,13 @@ if [ -z "${TOLVARINE_BENCH_INNER:-}" ]; then
   unset TOLVARINE_GPU TOLVARINE_DEVTOOLS TOLVARINE_CONSOLE
   # No update check may reach the network (it starts 5 s in, after the figures anyway).
   export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" TOLVARINE_UPDATE_FEED="http://127.0.0.1:9/feed"
-  export TOLVARINE_BENCH_INNER=1 TOLVARINE_BENCH_PRIORITY="${priority[*]:+-15}"
+  export TOLVARINE_BENCH_INNER=1 TOLVARINE_BENCH_PRIORITY="${priority[*]:+-15}" TOLVARINE_BENCH_PROJECT=""
+  if [ "$pages" -gt 0 ]; then
+    TOLVARINE_BENCH_PROJECT="$("$root/scripts/demo-project.sh" "$scratch")"
+    bench_docs="$TOLVARINE_BENCH_PROJECT/.project/docs/90-bench"
+    mkdir -p "$bench_docs"
+    for i in $(seq 1 "$pages"); do printf '# Page %s\n\nText of page %s.\n' "$i" "$i" >"$bench_docs/$(printf %03d "$i")-page-$i.md"; done
+  fi
   if [ ${#priority[@]} -gt 0 ]; then
     [ "$(id -u)" -eq 0 ] || { echo "bench: -p needs root" >&2; exit 1; }
     export QUIET_WAIT_S=0
@@ -68,8 +77,10 @@ build="$1" runs="$2" rt_runs="$3"
 out="$build/bench-shell"
 logs="$out/logs"
 settle_ms=1500
-app=("$build/tolvarine-docs")
+app=("$build/tolvarine-docs" ${TOLVARINE_BENCH_PROJECT:+"$TOLVARINE_BENCH_PROJECT"})
 bare=("$out/bare_page")
+visible_goal=1.25
+[ -n "$TOLVARINE_BENCH_PROJECT" ] && visible_goal=1.5
 
 # Share of all CPUs busy over half a second, in percent.
 busy_share() {
@@ -136,14 +147,15 @@ app_rt=$(round_trips app | median)
 
 echo
 echo "Shell start-up: $runs runs each (alternating), round trips: $rt_runs runs of 30 batches x 100 calls each"
+[ -n "$TOLVARINE_BENCH_PROJECT" ] && echo "The application opens a project window on $(find "$TOLVARINE_BENCH_PROJECT/.project/docs" -name '*.md' | wc -l) pages."
 [ -n "$TOLVARINE_BENCH_PRIORITY" ] && echo "All runs at nice $TOLVARINE_BENCH_PRIORITY."
 [ "$busy_runs" -gt 0 ] && echo "WARNING: $busy_runs of $((2 * (runs + rt_runs) + 2)) runs started while other work kept the CPUs busy"
-awk -v bv="$bare_visible" -v av="$app_visible" -v bc="$bare_cpu" -v ac="$app_cpu" -v bp="$bare_pss" -v ap="$app_pss" -v bu="$bare_uss" -v au="$app_uss" \
+awk -v goal="$visible_goal" -v bv="$bare_visible" -v av="$app_visible" -v bc="$bare_cpu" -v ac="$app_cpu" -v bp="$bare_pss" -v ap="$app_pss" -v bu="$bare_uss" -v au="$app_uss" \
   -v br="$bare_rt" -v ar="$app_rt" '
 function verdict(ok) { return ok ? "ok" : "OVER" }
 BEGIN {
   printf "%-38s %12s %12s %8s %8s\n", "median", "bare page", "application", "ratio", "goal"
-  printf "%-38s %12.0f %12.0f %7.2fx %8s %s\n", "start to visible window (ms)", bv, av, av / bv, "<=1.25x", verdict(av / bv <= 1.25)
+  printf "%-38s %12.0f %12.0f %7.2fx %8s %s\n", "start to visible window (ms)", bv, av, av / bv, "<=" goal "x", verdict(av / bv <= goal)
   printf "%-38s %12.0f %12.0f %7.2fx\n", "  CPU time of the tree by then (ms)", bc, ac, ac / bc
   printf "%-38s %12.1f %12.1f %7.2fx %8s %s\n", "PSS of the process tree (MiB)", bp / 1024, ap / 1024, ap / bp, "<=1.20x", verdict(ap / bp <= 1.2)
   printf "%-38s %12.1f %12.1f %7.2fx\n", "  of which private (MiB)", bu / 1024, au / 1024, au / bu

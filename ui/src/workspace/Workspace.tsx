@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type PointerEvent, type ReactNode } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent, type ReactNode } from 'react';
 import { ArrowLeft, Eye, PanelLeftClose, PanelLeftOpen, PanelRightClose, PanelRightOpen, Pencil } from 'lucide-react';
 import { invoke, listen } from '../platform/bridge';
 import { afterTwoFrames } from '../platform/frames';
@@ -47,7 +47,8 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
   const fragment = useRef<string | undefined>(undefined);
   const [unsaved, setUnsaved] = useState<Destination | null>(null);
 
-  useEffect(() => workspace.start(), [workspace]);
+  // Before the first paint: a hidden window's page paints rarely, and passive effects wait for a paint.
+  useLayoutEffect(() => workspace.start(), [workspace]);
   // A change of the docs folder also empties the wireframe imports' cache of file texts.
   useEffect(() => listen('docs:changed', () => resolver.cache.clear()), [resolver]);
 

@@ -175,18 +175,30 @@ export function createWorkspace(projectRoot: string): Workspace {
     store,
     start() {
       void reloadTree();
-      void invoke('watch_project', { projectRoot }).catch(ignore);
-      const timers = [
-        setTimeout(() => void refreshGit(), 0),
-        setTimeout(() => void refreshSync(false), SYNC_FIRST_MS),
-        setTimeout(() => void refreshSync(true), FETCH_FIRST_MS),
-      ];
+      // Git's queries wait until the first page has been read: commands for one project run in
+      // order, and git ahead of the page would hold back the window's first paint.
+      const timers: ReturnType<typeof setTimeout>[] = [];
+      const startGit = () => {
+        void invoke('watch_project', { projectRoot }).catch(ignore);
+        timers.push(
+          setTimeout(() => void refreshGit(), 0),
+          setTimeout(() => void refreshSync(false), SYNC_FIRST_MS),
+          setTimeout(() => void refreshSync(true), FETCH_FIRST_MS),
+        );
+      };
+      const firstRead = store.subscribe(() => {
+        const { loading, page } = get();
+        if (loading || page?.status === 'loading') return;
+        firstRead();
+        startGit();
+      });
       const period = setInterval(() => void refreshSync(true), FETCH_PERIOD_MS);
       const stopChanges = listenCoalesced('docs:changed', onDocsChanged, {
         quietMs: CHANGES_QUIET_MS,
         maxWaitMs: CHANGES_MAX_WAIT_MS,
       });
       return () => {
+        firstRead();
         timers.forEach(clearTimeout);
         clearInterval(period);
         stopChanges();
