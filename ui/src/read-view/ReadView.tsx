@@ -57,9 +57,40 @@ function useImportsSource(resolver: ImportsResolver, docRelPath: string, source:
 /** Smoothly brings the element with `id` to the top of its scroll container; false when there is none. */
 export function scrollToAnchor(id: string): boolean {
   const target = document.getElementById(id);
-  target?.scrollIntoView({ behavior: 'smooth', block: 'start' });
-  return target !== null;
+  if (!target) return false;
+  target.scrollIntoView({ behavior: 'smooth', block: 'start' });
+  keepAtTop(target);
+  return true;
 }
+
+/** How long a heading scrolled to is held in place while the page above it still grows. */
+export const ANCHOR_HOLD_MS = 3000;
+
+/**
+ * Diagrams and highlighted code above a heading draw after it was scrolled to and push
+ * it down; this engine has no scroll anchoring, so the heading is put back at the top
+ * whenever the page's size changes, until the user scrolls or the hold ends.
+ */
+function keepAtTop(target: HTMLElement) {
+  const content = target.closest('article');
+  if (!content) return;
+  // The first report is the size at the start: only later ones mean the page grew.
+  let started = false;
+  const observer = new ResizeObserver(() => {
+    if (started) target.scrollIntoView({ block: 'start' });
+    started = true;
+  });
+  const release = () => {
+    observer.disconnect();
+    clearTimeout(timer);
+    for (const type of RELEASING) window.removeEventListener(type, release, true);
+  };
+  const timer = setTimeout(release, ANCHOR_HOLD_MS);
+  for (const type of RELEASING) window.addEventListener(type, release, { capture: true, passive: true });
+  observer.observe(content);
+}
+
+const RELEASING = ['wheel', 'touchstart', 'keydown', 'pointerdown'] as const;
 
 /** A page typeset for reading: banner, icon, title, body and links to its neighbours. */
 export function ReadView({

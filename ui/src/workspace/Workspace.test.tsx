@@ -1,29 +1,13 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { installFakeBackend, type FakeCommands } from '../test/fakeBackend';
+import type { FakeCommands } from '../test/fakeBackend';
+import { installFakeProject } from '../test/fakeProject';
 import { PREF_KEYS } from './prefs';
 import { Workspace } from './Workspace';
 
 const ROOT = '/home/me/site';
-const entry = (rel: string, title: string) => ({
-  id: rel.replace(/\.md$/, ''), rel_path: rel, title, icon: null, depth: 0, parent_id: null, is_dir: false,
-});
-
 function open(files: Record<string, string>, more: FakeCommands = {}) {
-  const disk = new Map(Object.entries(files));
-  const backend = installFakeBackend({
-    list_docs: () => [...disk.keys()].map((p) => entry(p, p === 'index.md' ? 'Home' : p.replace(/^\d+-|\.md$/g, ''))),
-    read_doc: ({ relPath }) => disk.get(String(relPath)) ?? Promise.reject('No such file or directory (os error 2)'),
-    write_doc: ({ relPath, content }) => void disk.set(String(relPath), String(content)),
-    watch_project: () => null,
-    unwatch_project: () => null,
-    git_status: () => [],
-    git_last_commit: () => null,
-    git_sync_status: () => ({ branch: 'main', upstream: null, ahead: 0, behind: 0, fetched: false, fetch_error: null }),
-    'shell.set_close_guard': () => null,
-    'shell.close': () => null,
-    ...more,
-  });
+  const { disk, backend } = installFakeProject(files, more, (p) => (p === 'index.md' ? 'Home' : p.replace(/^\d+-|\.md$/g, '')));
   const onLeave = vi.fn();
   const onPageTitle = vi.fn();
   const onFirstPaint = vi.fn();

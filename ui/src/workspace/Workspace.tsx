@@ -142,6 +142,7 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
 
   const editing = state.editing && canEdit;
   const rightShown = !prefs.tocCollapsed && entry !== undefined && !editing && outline.length > 0;
+  const panelMotion = state.panelsAnimate ? 'transition-[width] duration-300' : '';
   const { prev, next } = entry ? neighbours(state.docs, entry.rel_path) : { prev: null, next: null };
 
   return (
@@ -195,7 +196,7 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
           aria-label="Sidebar"
           style={{ width: prefs.sidebarCollapsed ? 0 : prefs.sidebarWidth }}
           inert={prefs.sidebarCollapsed}
-          className="relative shrink-0 overflow-hidden border-r border-zinc-200 bg-zinc-100/60 transition-[width] duration-300 dark:border-zinc-800 dark:bg-zinc-900/40"
+          className={`relative shrink-0 overflow-hidden border-r border-zinc-200 bg-zinc-100/60 dark:border-zinc-800 dark:bg-zinc-900/40 ${panelMotion}`}
         >
           <div style={{ width: prefs.sidebarWidth }} className="h-full">
             {state.loading ? null : state.docs.length === 0 ? (
@@ -260,7 +261,7 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
           aria-label="On this page"
           style={{ width: rightShown ? RIGHT_PANEL : 0 }}
           inert={!rightShown}
-          className="shrink-0 overflow-hidden border-l border-zinc-200 transition-[width] duration-300 dark:border-zinc-800"
+          className={`shrink-0 overflow-hidden border-l border-zinc-200 dark:border-zinc-800 ${panelMotion}`}
         >
           <div style={{ width: RIGHT_PANEL }} className="h-full">
             {rightShown && <OutlinePanel key={entry.rel_path} items={outline} scroller={scroller} />}

@@ -1,31 +1,13 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { installFakeBackend, type FakeCommands } from '../test/fakeBackend';
+import type { FakeCommands } from '../test/fakeBackend';
+import { installFakeProject } from '../test/fakeProject';
 import { CHANGES_QUIET_MS, createWorkspace } from './controller';
 import { currentText } from './state';
 
 const ROOT = '/p';
-const entry = (rel: string) => ({
-  id: rel.replace(/\.md$/, ''), rel_path: rel, title: rel, icon: null, depth: rel.split('/').length - 1, parent_id: null, is_dir: false,
-});
-
-/** A docs folder in memory behind the fake backend. */
+/** A docs folder in memory, and a started workspace on it. */
 function project(files: Record<string, string>, more: FakeCommands = {}) {
-  const disk = new Map(Object.entries(files));
-  const backend = installFakeBackend({
-    list_docs: () => [...disk.keys()].map(entry),
-    read_doc: ({ relPath }) => {
-      const text = disk.get(String(relPath));
-      if (text === undefined) throw 'No such file or directory (os error 2)';
-      return text;
-    },
-    write_doc: ({ relPath, content }) => void disk.set(String(relPath), String(content)),
-    watch_project: () => null,
-    unwatch_project: () => null,
-    git_status: () => [],
-    git_last_commit: () => null,
-    git_sync_status: () => ({ branch: 'main', upstream: null, ahead: 0, behind: 0, fetched: false, fetch_error: null }),
-    ...more,
-  });
+  const { disk, backend } = installFakeProject(files, more, (p) => p);
   const ws = createWorkspace(ROOT);
   const stop = ws.start();
   stops.push(stop);

@@ -35,6 +35,11 @@ export interface WorkspaceState {
   toast: ToastMessage | null;
   /** A page whose file changed on disk under its draft, waiting for the user to choose. */
   outsideChange: string | null;
+  /**
+   * Whether the side panels animate their width: when the user shows or hides one, not when
+   * another page brings or takes the outline (the page's text would reflow under its scroll).
+   */
+  panelsAnimate: boolean;
 }
 
 export type WorkspaceAction =
@@ -68,6 +73,7 @@ export function initialState(prefs: Prefs): WorkspaceState {
     sync: null,
     toast: null,
     outsideChange: null,
+    panelsAnimate: false,
   };
 }
 
@@ -82,7 +88,12 @@ export function transition(state: WorkspaceState, action: WorkspaceAction): Work
     }
     case 'select':
       if (action.path === state.selected) return state;
-      return { ...state, selected: action.path, page: action.path === null ? null : { path: action.path, status: 'loading' } };
+      return {
+        ...state,
+        selected: action.path,
+        page: action.path === null ? null : { path: action.path, status: 'loading' },
+        panelsAnimate: false,
+      };
     case 'page-read':
       // An answer for a page no longer selected changes nothing.
       if (state.page?.path !== action.path) return state;
@@ -127,7 +138,11 @@ export function transition(state: WorkspaceState, action: WorkspaceAction): Work
     case 'toggle-editing':
       return { ...state, editing: !state.editing };
     case 'prefs':
-      return { ...state, prefs: { ...state.prefs, ...action.prefs } };
+      return {
+        ...state,
+        prefs: { ...state.prefs, ...action.prefs },
+        panelsAnimate: 'sidebarCollapsed' in action.prefs || 'tocCollapsed' in action.prefs,
+      };
     case 'git':
       return {
         ...state,
