@@ -73,13 +73,18 @@ describe('the project workspace', () => {
     const a = await box(from);
     const b = await box(to);
     const point = (r, f) => [String(Math.round(origin.x + r.x + r.w / 3)), String(Math.round(origin.y + r.y + r.h * f))];
+    const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+    // GTK starts a drag only after the pointer has moved past its threshold with the button
+    // held; small steps with pauses keep a busy machine from folding the motion into one jump.
     await execFileP('xdotool', ['mousemove', ...point(a, 0.5), 'mousedown', '1']);
-    for (const f of [0.2, 0.6, 1]) {
-      await execFileP('xdotool', ['mousemove', ...point({ ...b, y: a.y + (b.y - a.y) * f }, fraction)]);
-      await new Promise((r) => setTimeout(r, 80));
+    await pause(150);
+    for (let step = 1; step <= 12; step++) {
+      const f = step / 12;
+      await execFileP('xdotool', ['mousemove', ...point({ ...b, y: a.y + (b.y - a.y) * f }, step === 12 ? fraction : 0.5)]);
+      await pause(60);
     }
     await execFileP('xdotool', ['mousemove', ...point(b, fraction)]);
-    await new Promise((r) => setTimeout(r, 150));
+    await pause(250);
     await execFileP('xdotool', ['mouseup', '1']);
   }
 
