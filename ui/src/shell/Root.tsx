@@ -1,4 +1,4 @@
-import { lazy, Suspense, useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { hexToRgba } from '../platform/color';
 import {
   cliVersion,
@@ -26,6 +26,7 @@ import {
   setWindowTitle,
 } from '../platform/shell';
 import { useWindowCommands } from '../ui/commands';
+import { lazyModule, useLazyModule } from '../ui/lazyModule';
 import { useRequests } from '../ui/requests';
 import { themeStore, useTheme } from '../ui/theme';
 import type { ProjectInfo } from '../platform/types';
@@ -34,11 +35,12 @@ import { isOlderVersion } from './version';
 import { windowTitle } from '../platform/windowTitle';
 import { Picker } from './Picker';
 
-// Only the picker is in the start-up script; the other views load when first shown.
-const loadWorkspace = () => import('../workspace/Workspace');
-const Workspace = lazy(() => loadWorkspace().then((m) => ({ default: m.Workspace })));
-const Updater = lazy(() => import('./Updater').then((m) => ({ default: m.Updater })));
-const CliNotice = lazy(() => import('./CliNotice').then((m) => ({ default: m.CliNotice })));
+// Only the picker is in the start-up script; the other views load when first shown. They are
+// rendered directly once loaded, not through Suspense: React holds back content revealed after
+// a fallback for up to 300 ms, which a window would spend hidden.
+const workspaceChunk = lazyModule(() => import('../workspace/Workspace'));
+const updaterChunk = lazyModule(() => import('./Updater'));
+const cliNoticeChunk = lazyModule(() => import('./CliNotice'));
 
 const ignore = () => {};
 
@@ -66,12 +68,9 @@ function useEveryWindow() {
 export function Root() {
   useEveryWindow();
   const params = new URLSearchParams(window.location.search);
-  if (params.get('route') === 'updater')
-    return (
-      <Suspense fallback={null}>
-        <Updater />
-      </Suspense>
-    );
+  const updater = params.get('route') === 'updater';
+  const updaterView = useLazyModule(updaterChunk, updater);
+  if (updater) return updaterView ? <updaterView.Updater /> : null;
   return <MainRoot path={params.get('path')} />;
 }
 
@@ -110,8 +109,6 @@ function MainRoot({ path }: { path: string | null }) {
   useEffect(() => {
     const current = requests.latest();
     if (path !== null) {
-      // Fetched while the folder is validated rather than after.
-      void loadWorkspace().catch(ignore);
       validateProject(path)
         .then((info) => {
           if (current() && info?.has_docs) changeProject(info);
@@ -162,34 +159,36 @@ function MainRoot({ path }: { path: string | null }) {
     },
   });
 
+  // Fetched while the folder is validated rather than after.
+  const workspace = useLazyModule(workspaceChunk, path !== null || project !== null);
+
   const dismissCliNotice = useCallback(() => setCliNoticeDismissed(true), []);
   const showCliNotice =
     typeof cli === 'string' && isOlderVersion(cli, MIN_CLI_VERSION) && !cliNoticeDismissed;
+  const cliNotice = useLazyModule(cliNoticeChunk, showCliNotice);
 
   return (
     <>
       {validating ? null : project ? (
-        <Suspense fallback={null}>
-          <Workspace
+        workspace && (
+          <workspace.Workspace
             key={project.root}
             project={project}
             onLeave={() => void leaveProject()}
             onPageTitle={setPageTitle}
             onFirstPaint={showWindow}
           />
-        </Suspense>
+        )
       ) : (
         <Picker />
       )}
-      {showCliNotice && (
-        <Suspense fallback={null}>
-          <CliNotice
-            current={cli}
-            required={MIN_CLI_VERSION}
-            onDismiss={dismissCliNotice}
-            onUpdated={refreshCliVersion}
-          />
-        </Suspense>
+      {showCliNotice && cliNotice && (
+        <cliNotice.CliNotice
+          current={cli}
+          required={MIN_CLI_VERSION}
+          onDismiss={dismissCliNotice}
+          onUpdated={refreshCliVersion}
+        />
       )}
     </>
   );
