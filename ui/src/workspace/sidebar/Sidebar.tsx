@@ -6,13 +6,14 @@ import { Menu, type MenuItem } from '../../ui/Menu';
 import { PageIcon } from '../../ui/PageIcon';
 import { useStore } from '../../ui/store';
 import type { Workspace } from '../controller';
+import { pageAndSubpages } from '../drafts';
 import { gitStatus, STATUS_DOT } from '../gitStatus';
 import type { WorkspaceState } from '../state';
 import { CreateDialog, type CreateRequest } from './CreateDialog';
 import { DeleteDialog } from './DeleteDialog';
 import { dropRefused, dropZone, moveRequest, type DropZone } from './drop';
 import { visibleRows, typeaheadMatch, type Row } from './rows';
-import { buildTree, containerPath, rowStatus, type TreeNode } from './tree';
+import { buildTree, rowStatus, type TreeNode } from './tree';
 
 export const ROW_HEIGHT = 28;
 /** Rows drawn beyond the visible ones, so fast scrolling never shows a gap. */
@@ -198,10 +199,7 @@ export function Sidebar({ projectRoot, workspace }: { projectRoot: string; works
     void workspace.move(srcRel, destParentRel, destPosition);
   };
 
-  const deletingDrafts = deleting
-    ? [...drafts.keys()].filter((p) => p === deleting.entry.rel_path || p.startsWith(containerPath(deleting.entry) + '/'))
-        .length
-    : 0;
+  const deletingDrafts = deleting ? [...drafts.keys()].filter(pageAndSubpages(deleting.entry.rel_path)).length : 0;
 
   return (
     <nav aria-label="Docs" className="flex h-full min-h-0 flex-col">
