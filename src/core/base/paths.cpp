@@ -1,6 +1,7 @@
 #include "core/base/paths.h"
 
 #include <pwd.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +109,16 @@ std::optional<fs::path> git_worktree_root(const fs::path& p) {
 }
 
 std::string path_text(const fs::path& p) { return utf8_lossy(p.native()); }
+
+Result<unsigned char> entry_type(int dirfd, const struct dirent& entry) {
+    if (entry.d_type != DT_UNKNOWN) return entry.d_type;
+    struct stat st;
+    if (::fstatat(dirfd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return fail_os(errno);
+    if (S_ISDIR(st.st_mode)) return static_cast<unsigned char>(DT_DIR);
+    if (S_ISREG(st.st_mode)) return static_cast<unsigned char>(DT_REG);
+    if (S_ISLNK(st.st_mode)) return static_cast<unsigned char>(DT_LNK);
+    return static_cast<unsigned char>(DT_UNKNOWN);
+}
 
 std::optional<fs::path> home_dir() { return home_dir_for(std::getenv("HOME"), ::getuid()); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Path rules shared by every file command: canonical roots, containment in the
 // docs root, relative output and display names; and the home folder.
+#include <dirent.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -64,6 +65,11 @@ bool is_dir_followed(const fs::path& p);
 std::string path_text(const fs::path& p);
 
 // HOME when set and not empty, else the user database's entry; nullopt when neither.
+// The kind of a directory entry as readdir's DT_ constant, asking the file system (without
+// following a link) when readdir could not tell: DT_DIR, DT_REG, DT_LNK, else DT_UNKNOWN.
+// Fails with the OS error when the entry cannot be examined (it went away meanwhile).
+Result<unsigned char> entry_type(int dirfd, const struct dirent& entry);
+
 std::optional<fs::path> home_dir();
 // The same rule for a given HOME value (null: unset) and user id.
 std::optional<fs::path> home_dir_for(const char* home_env, uid_t uid);

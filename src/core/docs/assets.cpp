@@ -124,13 +124,7 @@ Result<std::vector<std::string>> list_assets(const std::string& project_root) {
         }
         std::string_view name = ent->d_name;
         if (name == "." || name == "..") continue;
-        unsigned char type = ent->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat st;
-            if (::fstatat(dfd, ent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return fail_os(errno);
-            type = S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
-        }
-        if (type == DT_REG) out.push_back("_assets/" + utf8_lossy(name));
+        if (TRY(entry_type(dfd, *ent)) == DT_REG) out.push_back("_assets/" + utf8_lossy(name));
     }
     std::sort(out.begin(), out.end());
     return out;

@@ -272,12 +272,10 @@ public:
         while (dirent* ent = readdir(dir)) {
             std::string_view name = ent->d_name;
             if (name == "." || name == "..") continue;
-            unsigned char type = ent->d_type;
-            if (type == DT_UNKNOWN) {
-                struct stat st;
-                if (fstatat(dirfd, ent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
-            }
+            // An entry that vanished meanwhile is left out.
+            Result<unsigned char> kind = entry_type(dirfd, *ent);
+            if (!kind) continue;
+            unsigned char type = *kind;
             if (type == DT_DIR) {
                 int sub = openat(dirfd, ent->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
                 if (sub >= 0) walk(sub, prefix + std::string(name) + "/");

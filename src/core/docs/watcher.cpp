@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/base/constants.h"
+#include "core/base/paths.h"
 #include "core/base/result.h"
 
 namespace docs {
@@ -102,12 +103,7 @@ private:
         while (dirent* ent = readdir(dir)) {
             std::string_view name = ent->d_name;
             if (name == "." || name == "..") continue;
-            unsigned char type = ent->d_type;
-            if (type == DT_UNKNOWN) {
-                struct stat st;
-                if (fstatat(dirfd(dir), ent->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) type = DT_DIR;
-            }
-            if (type == DT_DIR) subdirs.push_back(path + "/" + std::string(name));
+            if (entry_type(dirfd(dir), *ent).value_or(DT_UNKNOWN) == DT_DIR) subdirs.push_back(path + "/" + std::string(name));
         }
         closedir(dir);
         for (const auto& sub : subdirs) {
