@@ -33,7 +33,26 @@ test('page tree figures', async (t) => {
       return reply.value.length;
     }, demo);
 
+    // The backend's answer alone, as the page sees it (request, listing, JSON both ways).
+    const listing = [];
+    for (let i = 0; i < RUNS; i++) {
+      listing.push(await browser.execute(async (root) => {
+        const t0 = performance.now();
+        JSON.parse(await window.webkit.messageHandlers.ipc.postMessage(JSON.stringify({ cmd: 'list_docs', args: { projectRoot: root } })));
+        return performance.now() - t0;
+      }, demo));
+    }
+    // When the first "docs:changed" of a burst reaches the page.
+    await browser.execute(() => {
+      const emit = window.__tolvarineEmit;
+      window.__tolvarineEmit = (event, payload) => {
+        if (event === 'docs:changed' && window.__benchEvent === undefined) window.__benchEvent = performance.timeOrigin + performance.now();
+        emit(event, payload);
+      };
+    });
+
     const runs = [];
+    const afterEvent = [];
     for (let i = 0; i < RUNS; i++) {
       // A new top-level page, named to sort first among the numbered ones, so its row is drawn.
       const name = `00-new-${i}`;
@@ -49,16 +68,24 @@ test('page tree figures', async (t) => {
         observer.observe(tree, { childList: true, subtree: true, characterData: true });
       }), `New ${i}`);
       await new Promise((r) => setTimeout(r, 200));
+      await browser.execute(() => { window.__benchEvent = undefined; });
       const written = performance.timeOrigin + performance.now();
       writeFileSync(join(docs, `${name}.md`), `# New ${i}\n`);
-      runs.push((await drawn) - written);
+      const drawnAt = await drawn;
+      runs.push(drawnAt - written);
+      afterEvent.push(drawnAt - (await browser.execute(() => window.__benchEvent)));
       await new Promise((r) => setTimeout(r, 300));
     }
     const figure = Math.round(median(runs));
+    const fromEvent = Math.round(median(afterEvent));
+    const list = Math.round(median(listing));
     lines.push(`page tree of ${total} entries (${FOLDERS} folders of ${PER_FOLDER} pages), a page added on disk (median of ${RUNS}):`);
     lines.push(`  from the file written to its row drawn: ${figure} ms (runs: ${runs.map(Math.round).join(', ')})`);
-    lines.push(`  of which ${CHANGES_QUIET_MS} ms is the quiet wait that folds a burst of "docs:changed" into one reload;`);
-    lines.push(`  the watcher, list_docs, building the tree and the render take the other ${figure - CHANGES_QUIET_MS} ms`);
+    lines.push(`  from "docs:changed" reaching the page to the row drawn: ${fromEvent} ms (runs: ${afterEvent.map(Math.round).join(', ')})`);
+    lines.push(`    of which ${CHANGES_QUIET_MS} ms is the quiet wait that folds a burst of events into one reload,`);
+    lines.push(`    ${list} ms the list_docs round trip alone (median of ${RUNS}),`);
+    lines.push(`    and ${fromEvent - CHANGES_QUIET_MS - list} ms drawing the tree, beside the page read and git queries of the same reload`);
+    lines.push(`  reload after the quiet wait (list_docs, tree, render): ${fromEvent - CHANGES_QUIET_MS} ms (goal <= 100 ms)`);
   } finally {
     await browser.deleteSession().catch(() => {});
   }

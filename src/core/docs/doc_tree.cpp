@@ -8,9 +8,12 @@
 #include <wctype.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 
 #include "core/base/constants.h"
@@ -259,39 +262,10 @@ struct Page {
     std::optional<std::string> icon;
 };
 
-class Walker {
+// Titles and icons from page text, with one buffer for all the pages a thread reads.
+class Reader {
 public:
-    std::vector<Page> pages;
-
-    void walk(int dirfd, const std::string& prefix) {
-        DIR* dir = fdopendir(dirfd);
-        if (!dir) {
-            close(dirfd);
-            return;
-        }
-        while (dirent* ent = readdir(dir)) {
-            std::string_view name = ent->d_name;
-            if (name == "." || name == "..") continue;
-            // An entry that vanished meanwhile is left out.
-            Result<unsigned char> kind = entry_type(dirfd, *ent);
-            if (!kind) continue;
-            unsigned char type = *kind;
-            if (type == DT_DIR) {
-                int sub = openat(dirfd, ent->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (sub >= 0) walk(sub, prefix + std::string(name) + "/");
-            } else if (type == DT_REG && has_md_extension(name)) {
-                read_page(dirfd, ent->d_name, prefix + std::string(name));
-            }
-        }
-        closedir(dir);
-    }
-
-private:
-    // Grown as needed and never zero-filled: reading pages is the whole cost of a listing.
-    std::unique_ptr<char[]> buf_ = std::make_unique<char[]>(65536);
-    size_t cap_ = 65536;
-
-    void read_page(int dirfd, const char* name, std::string rel) {
+    Page read_page(int dirfd, const char* name, std::string rel) {
         Page page;
         page.rel = std::move(rel);
         size_t len = 0;
@@ -325,7 +299,92 @@ private:
         std::string_view base = slash == std::string::npos ? std::string_view(id) : std::string_view(id).substr(slash + 1);
         page.title = page_title(base, text);
         page.icon = front_matter_field(text, "icon");
-        pages.push_back(std::move(page));
+        return page;
+    }
+
+private:
+    // Grown as needed and never zero-filled: reading pages is the whole cost of a listing.
+    std::unique_ptr<char[]> buf_ = std::make_unique<char[]>(65536);
+    size_t cap_ = 65536;
+};
+
+// Reading pages is nearly all system calls, so folders are shared out among a few threads.
+class Walker {
+public:
+    // Takes `root_fd`; returns every page below it, in no particular order.
+    static std::vector<Page> walk(int root_fd) {
+        Walker w;
+        w.folders_.push_back({root_fd, ""});
+        unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        std::vector<std::vector<Page>> found(n);
+        std::vector<std::thread> helpers;
+        for (unsigned i = 1; i < n; ++i) helpers.emplace_back([&w, &found, i] { w.work(found[i]); });
+        w.work(found[0]);
+        for (auto& t : helpers) t.join();
+        std::vector<Page> pages = std::move(found[0]);
+        for (unsigned i = 1; i < n; ++i) std::move(found[i].begin(), found[i].end(), std::back_inserter(pages));
+        return pages;
+    }
+
+private:
+    struct Folder {
+        int fd;
+        std::string prefix;
+    };
+    // Each queued folder holds a descriptor: past this many, a thread reads what it finds itself.
+    static constexpr size_t kQueued = 64;
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::vector<Folder> folders_;  // opened, not yet read
+    int busy_ = 0;                 // threads reading a folder, which may find more
+
+    void work(std::vector<Page>& out) {
+        Reader reader;
+        std::unique_lock lock(mu_);
+        for (;;) {
+            cv_.wait(lock, [&] { return !folders_.empty() || busy_ == 0; });
+            if (folders_.empty()) return;
+            Folder f = std::move(folders_.back());
+            folders_.pop_back();
+            ++busy_;
+            lock.unlock();
+            read_folder(f, reader, out);
+            lock.lock();
+            if (--busy_ == 0 && folders_.empty()) cv_.notify_all();
+        }
+    }
+
+    void read_folder(const Folder& f, Reader& reader, std::vector<Page>& out) {
+        DIR* dir = fdopendir(f.fd);
+        if (!dir) {
+            close(f.fd);
+            return;
+        }
+        while (dirent* ent = readdir(dir)) {
+            std::string_view name = ent->d_name;
+            if (name == "." || name == "..") continue;
+            // An entry that vanished meanwhile is left out.
+            Result<unsigned char> kind = entry_type(f.fd, *ent);
+            if (!kind) continue;
+            unsigned char type = *kind;
+            if (type == DT_DIR) {
+                int sub = openat(f.fd, ent->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (sub < 0) continue;
+                Folder child{sub, f.prefix + std::string(name) + "/"};
+                {
+                    std::lock_guard lock(mu_);
+                    if (folders_.size() < kQueued) {
+                        folders_.push_back(std::move(child));
+                        cv_.notify_one();
+                        continue;
+                    }
+                }
+                read_folder(child, reader, out);
+            } else if (type == DT_REG && has_md_extension(name)) {
+                out.push_back(reader.read_page(f.fd, ent->d_name, f.prefix + std::string(name)));
+            }
+        }
+        closedir(dir);
     }
 };
 
@@ -338,22 +397,21 @@ Result<std::vector<DocEntry>> list_docs(const std::string& project_root) {
     // The docs root itself may be a link; everything below it is not followed.
     int fd = open(docs_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return out;
-    Walker walker;
-    walker.walk(fd, "");
+    std::vector<Page> pages = Walker::walk(fd);
 
     std::unordered_set<std::string> page_ids;
-    page_ids.reserve(walker.pages.size() * 2);
+    page_ids.reserve(pages.size() * 2);
     std::vector<std::string> ids;
-    ids.reserve(walker.pages.size());
-    for (const auto& p : walker.pages) {
+    ids.reserve(pages.size());
+    for (const auto& p : pages) {
         ids.push_back(strip_md(utf8_lossy(p.rel)));
         page_ids.insert(ids.back());
     }
 
     std::unordered_set<std::string> folders_made;
-    out.reserve(walker.pages.size() + walker.pages.size() / 8);
-    for (size_t i = 0; i < walker.pages.size(); ++i) {
-        auto& p = walker.pages[i];
+    out.reserve(pages.size() + pages.size() / 8);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        auto& p = pages[i];
         const std::string& id = ids[i];
         std::optional<std::string> parent;
         int depth = 0;

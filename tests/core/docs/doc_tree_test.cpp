@@ -1,6 +1,7 @@
 #include "core/docs/doc_tree.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <random>
@@ -176,6 +177,34 @@ TEST(ListDocs, DocsRootThatIsALinkIsFollowed) {
     auto entries = list_docs((p.t / "linked").string()).value();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].title, "Home");
+}
+
+// Folders are read by several threads; a wide and a deep tree must both come back whole,
+// also when descriptors are scarce (each folder waiting to be read holds one).
+TEST(ListDocs, WideAndDeepTreesUnderAFewDescriptors) {
+    DocsProject p;
+    constexpr int kWide = 600;
+    for (int i = 0; i < kWide; ++i) p.page("wide/f" + std::to_string(i) + "/page.md", "# W" + std::to_string(i) + "\n");
+    std::string deep = "deep";
+    for (int i = 0; i < 40; ++i) deep += "/d" + std::to_string(i);
+    p.page(deep + "/bottom.md", "# Bottom\n");
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit scarce = saved;
+    scarce.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &scarce), 0);
+    auto entries = list_docs(p.root());
+    setrlimit(RLIMIT_NOFILE, &saved);
+
+    ASSERT_TRUE(entries);
+    size_t pages = 0;
+    for (const auto& e : *entries) pages += e.is_dir ? 0 : 1;
+    EXPECT_EQ(pages, kWide + 1u);
+    EXPECT_EQ(entries->back().id, "wide/f99/page");  // "f" names sort by bytes
+    auto bottom = std::find_if(entries->begin(), entries->end(), [](const DocEntry& e) { return e.title == "Bottom"; });
+    ASSERT_NE(bottom, entries->end());
+    EXPECT_EQ(bottom->depth, 41);
 }
 
 }  // namespace
