@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { classifyLink, docsFilePath, imageSrc } from './links';
+import { classifyLink, docsFilePath, imageSrc, resolveTreePath, treePathFrom } from './links';
 
 describe('a link on a page', () => {
   it.each([
@@ -47,5 +47,20 @@ describe('an image on a page', () => {
     ['C:\\Users\\me\\site\\', 'a.png', 'C:\\Users\\me\\site\\.project\\docs\\a.png'],
   ])('under the root %j, %j is the file %j', (root, path, file) => {
     expect(docsFilePath(root, path)).toBe(file);
+  });
+});
+
+describe('a link written from a page', () => {
+  it.each([
+    ['guide/a.md', 'guide/b.md', 'b.md'],
+    ['guide/a.md', 'index.md', '../index.md'],
+    ['index.md', 'guide/deep/c.md', 'guide/deep/c.md'],
+    ['guide/deep/a.md', 'guide/other/b.md', '../other/b.md'],
+    ['guide/a.md', '_assets/my shot.png', '../_assets/my%20shot.png'],
+    // A page beside a folder of the same name: the folder is not the page's own.
+    ['guide.md', 'guide/intro.md', 'guide/intro.md'],
+  ])('from %s to %s is %s, and resolves back', (page, target, href) => {
+    expect(treePathFrom(page, target)).toBe(href);
+    expect(resolveTreePath(page, href)).toBe(target);
   });
 });

@@ -49,6 +49,20 @@ export function resolveTreePath(pageRelPath: string, path: string): string {
   return normaliseSegments([...start, ...path.split('/')].map(decode)).join('/');
 }
 
+/**
+ * How a page writes a link to `target` (relative to the docs root) so that
+ * `resolveTreePath` brings it back: relative to the page's folder, each segment
+ * percent-encoded.
+ */
+export function treePathFrom(pageRelPath: string, target: string): string {
+  const from = folderOf(pageRelPath).split('/').filter(Boolean);
+  const to = target.split('/').filter(Boolean);
+  let common = 0;
+  while (common < from.length && common < to.length - 1 && from[common] === to[common]) common++;
+  const up = from.slice(common).map(() => '..');
+  return [...up, ...to.slice(common).map(encodeURIComponent)].join('/');
+}
+
 export function classifyLink(href: string | undefined, pageRelPath: string): LinkTarget {
   if (!href) return { kind: 'none' };
   if (href.startsWith('#')) return { kind: 'anchor', href };
