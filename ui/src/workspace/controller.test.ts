@@ -99,6 +99,47 @@ describe('saving', () => {
   });
 });
 
+describe('images uploading while the page is saved or left', () => {
+  const image = () => new File(['png'], 'shot.png', { type: 'image/png' });
+
+  it('a save waits for the upload and writes the stored path, never the temporary address', async () => {
+    let store!: (path: string) => void;
+    const { ws, disk } = project({ 'guide/a.md': 'text' }, { write_asset: () => new Promise((r) => (store = r)) });
+    await until(() => ws.store.getState().page?.status === 'ready');
+    const temp = ws.uploads.start('guide/a.md', image());
+    ws.setDraft('guide/a.md', `text ![shot](${temp})`);
+    const saving = ws.save();
+    await settle();
+    expect(disk.get('guide/a.md')).toBe('text');
+    store('_assets/shot.png');
+    expect(await saving).toBe('saved');
+    expect(disk.get('guide/a.md')).toBe('text ![shot](../_assets/shot.png)');
+  });
+
+  it('an upload that ends after the user left the page mends that page\'s draft; a failed one takes the image out', async () => {
+    const answers: ((ok: boolean) => void)[] = [];
+    const { ws } = project(
+      { 'a.md': 'A', 'b.md': 'B' },
+      {
+        write_asset: ({ filename }) =>
+          new Promise((resolve, reject) => answers.push((ok) => (ok ? resolve(`_assets/${String(filename)}`) : reject('disk full')))),
+      },
+    );
+    ws.select('a.md');
+    await until(() => ws.store.getState().page?.status === 'ready');
+    const kept = ws.uploads.start('a.md', image());
+    const lost = ws.uploads.start('a.md', image());
+    ws.setDraft('a.md', `A ![one](${kept}) ![two](${lost})`);
+    ws.select('b.md');
+    await until(() => ws.store.getState().page?.path === 'b.md' && ws.store.getState().page?.status === 'ready');
+    answers[0]!(true);
+    answers[1]!(false);
+    await ws.uploads.settled('a.md');
+    expect(ws.store.getState().drafts.get('a.md')?.text).toBe('A ![one](_assets/shot.png) ');
+    expect(ws.store.getState().toast?.message).toBe('Image upload failed: disk full');
+  });
+});
+
 describe('page operations', () => {
   it('a move keeps every draft with its page and shows a failure', async () => {
     const { ws, disk } = project({ 'index.md': 'i', '01-a.md': 'a', '02-b.md': 'b' }, {

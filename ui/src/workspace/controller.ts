@@ -5,9 +5,11 @@ import type { DocEntry } from '../platform/types';
 import { createRequests } from '../ui/requests';
 import { createStore, type Store } from '../ui/store';
 import { toast, type ToastKind } from '../ui/Toast';
+import { storeImage } from './assets';
 import { pageAndSubpages, pathsAfterMove } from './drafts';
 import { readPrefs, writePrefs, type Prefs } from './prefs';
 import { initialState, transition, type WorkspaceAction, type WorkspaceState } from './state';
+import { createUploads, OBJECT_URL, withoutImage, withStoredImage, type Uploads } from './uploads';
 
 export const SYNC_FIRST_MS = 50;
 export const FETCH_FIRST_MS = 400;
@@ -44,6 +46,8 @@ export interface Workspace {
   refreshSync(fetch: boolean): Promise<void>;
   setPrefs(prefs: Partial<Prefs>): void;
   showToast(kind: ToastKind, message: string, durationMs?: number): void;
+  /** Images pasted or dropped into pages, uploading. */
+  readonly uploads: Uploads;
 }
 
 export function createWorkspace(projectRoot: string): Workspace {
@@ -100,8 +104,27 @@ export function createWorkspace(projectRoot: string): Workspace {
     }
   };
 
+  const uploads = createUploads({
+    store: (file) => storeImage(projectRoot, file),
+    ended: ({ pagePath, tempUrl, storedPath, error }) => {
+      const draft = get().drafts.get(pagePath);
+      if (draft?.text.includes(tempUrl)) {
+        const text = storedPath === null ? withoutImage(draft.text, tempUrl) : withStoredImage(draft.text, pagePath, tempUrl, storedPath);
+        store.dispatch({ type: 'draft-mended', path: pagePath, text });
+      }
+      if (storedPath === null) showToast('error', `Image upload failed: ${error ?? ''}`);
+    },
+  });
+
   /** Writes `text` over `path` unless the file changed since the draft's base was read. */
   const write = async (path: string, text: string, base: string | null): Promise<'written' | 'outside-change'> => {
+    // A temporary image address must not reach the disk: wait for the page's uploads,
+    // which put stored paths in its draft.
+    if (OBJECT_URL.test(text)) {
+      await uploads.settled(path);
+      text = get().drafts.get(path)?.text ?? text;
+      if (OBJECT_URL.test(text)) throw 'the page still refers to an image that was never stored';
+    }
     if (base !== null) {
       const onDisk = await invoke('read_doc', { projectRoot, relPath: path }).catch(() => null);
       if (onDisk !== null && onDisk !== base) {
@@ -173,6 +196,7 @@ export function createWorkspace(projectRoot: string): Workspace {
 
   return {
     store,
+    uploads,
     start() {
       void reloadTree();
       // Git's queries wait until the first page has been read: commands for one project run in

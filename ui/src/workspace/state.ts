@@ -49,6 +49,8 @@ export type WorkspaceAction =
   | { type: 'page-read-failed'; path: string; error: string }
   | { type: 'set-draft'; path: string; text: string }
   | { type: 'written'; path: string; text: string }
+  /** An existing draft rewritten by the workspace itself (an upload ended), selected page or not. */
+  | { type: 'draft-mended'; path: string; text: string }
   | { type: 'drafts-discarded'; paths?: readonly string[] }
   | { type: 'pages-moved'; moves: ReadonlyMap<string, string> }
   | { type: 'toggle-editing' }
@@ -112,6 +114,14 @@ export function transition(state: WorkspaceState, action: WorkspaceAction): Work
         if (drafts.get(action.path)?.text === action.text) return state;
         drafts.set(action.path, { text: action.text, base: page.text });
       }
+      return withDrafts(state, drafts);
+    }
+    case 'draft-mended': {
+      const draft = state.drafts.get(action.path);
+      if (!draft || draft.text === action.text) return state;
+      const drafts = new Map(state.drafts);
+      if (action.text === draft.base) drafts.delete(action.path);
+      else drafts.set(action.path, { ...draft, text: action.text });
       return withDrafts(state, drafts);
     }
     case 'written': {
