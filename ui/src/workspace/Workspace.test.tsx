@@ -1,4 +1,5 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { EditorView } from '@codemirror/view';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { FakeCommands } from '../test/fakeBackend';
 import { installFakeProject } from '../test/fakeProject';
@@ -24,7 +25,11 @@ function open(files: Record<string, string>, more: FakeCommands = {}) {
 
 const key = (k: string, init: KeyboardEventInit = {}) =>
   fireEvent.keyDown(document.activeElement ?? document.body, { key: k, code: `Key${k.toUpperCase()}`, ...init });
-const source = () => screen.getByRole('textbox', { name: 'Markdown source' }) as HTMLTextAreaElement;
+/** Replaces the source editor's text as typing would. */
+async function editSource(text: string) {
+  const view = EditorView.findFromDOM(await screen.findByRole('textbox', { name: 'Markdown source' }))!;
+  act(() => view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } }));
+}
 
 afterEach(() => {
   cleanup();
@@ -41,7 +46,7 @@ describe('workspace', () => {
     expect(screen.getByRole('button', { name: 'Setup' })).toBeTruthy();
 
     key('e', { ctrlKey: true });
-    fireEvent.change(source(), { target: { value: '# Home\n\nedited' } });
+    await editSource('# Home\n\nedited');
     await waitFor(() => expect(onPageTitle).toHaveBeenLastCalledWith('• Home'));
     expect(screen.getByRole('img', { name: 'Unsaved draft' })).toBeTruthy();
   });
@@ -50,7 +55,7 @@ describe('workspace', () => {
     const { disk } = open({ 'index.md': 'v1' });
     await screen.findByText('v1');
     key('e', { ctrlKey: true });
-    fireEvent.change(source(), { target: { value: 'v2' } });
+    await editSource('v2');
     key('s', { ctrlKey: true });
     expect(await screen.findByText('Saved index.md')).toBeTruthy();
     expect(disk.get('index.md')).toBe('v2');
@@ -64,7 +69,7 @@ describe('workspace', () => {
     const { disk, onLeave } = open({ 'index.md': 'v1' });
     await screen.findByText('v1');
     key('e', { ctrlKey: true });
-    fireEvent.change(source(), { target: { value: 'v2' } });
+    await editSource('v2');
     fireEvent.click(screen.getByRole('button', { name: 'Projects' }));
     const dialog = await screen.findByRole('dialog', { name: 'You have unsaved changes' });
     expect(dialog.textContent).toContain('1 doc has unsaved changes. Save before you leave the project?');
@@ -78,7 +83,7 @@ describe('workspace', () => {
     await screen.findByText('v1');
     await waitFor(() => expect(backend.callsTo('shell.set_close_guard').at(-1)).toEqual({ guard: false }));
     key('e', { ctrlKey: true });
-    fireEvent.change(source(), { target: { value: 'v2' } });
+    await editSource('v2');
     await waitFor(() => expect(backend.callsTo('shell.set_close_guard').at(-1)).toEqual({ guard: true }));
     act(() => window.__tolvarineEmit?.('window:close-requested', null));
     const dialog = await screen.findByRole('dialog', { name: 'You have unsaved changes' });

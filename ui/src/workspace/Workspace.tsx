@@ -8,11 +8,11 @@ import { createImportsResolver } from '../read-view/imports';
 import { ReadView, scrollToAnchor } from '../read-view/ReadView';
 import { useWindowCommands } from '../ui/commands';
 import { useKeys } from '../ui/keymap';
+import { lazyModule, useLazyModule } from '../ui/lazyModule';
 import { useStore } from '../ui/store';
 import { ThemeToggle } from '../ui/ThemeToggle';
 import { Toast } from '../ui/Toast';
 import { createWorkspace } from './controller';
-import { SourceEditor } from './editors/SourceEditor';
 import { extractOutline } from './outline';
 import { OutlinePanel } from './OutlinePanel';
 import { OutsideChangeDialog } from './OutsideChangeDialog';
@@ -33,6 +33,8 @@ export interface WorkspaceProps {
 }
 
 const RIGHT_PANEL = 240;
+// The editors' libraries load with edit mode, never with the read view.
+const sourceEditorChunk = lazyModule(() => import('./editors/SourceEditor'));
 const whole = (s: WorkspaceState) => s;
 const ignore = () => {};
 
@@ -141,6 +143,7 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
   });
 
   const editing = state.editing && canEdit;
+  const SourceEditor = useLazyModule(sourceEditorChunk, editing)?.SourceEditor;
   const rightShown = !prefs.tocCollapsed && entry !== undefined && !editing && outline.length > 0;
   const panelMotion = state.panelsAnimate ? 'transition-[width] duration-300' : '';
   const { prev, next } = entry ? neighbours(state.docs, entry.rel_path) : { prev: null, next: null };
@@ -238,7 +241,9 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
             />
           ) : entry && text !== null ? (
             editing ? (
-              <SourceEditor text={text} onChange={(t) => workspace.setDraft(entry.rel_path, t)} />
+              SourceEditor && (
+                <SourceEditor text={text} onChange={(t) => workspace.setDraft(entry.rel_path, t)} onSave={save} />
+              )
             ) : (
               <ReadView
                 projectRoot={root}
