@@ -92,6 +92,23 @@ describe('workspace', () => {
     await waitFor(() => expect(backend.callsTo('shell.close')).toHaveLength(1));
   });
 
+  it('editing, the right panel holds the properties: a title set there is a draft the source editor shows and Ctrl+S saves', async () => {
+    const { disk } = open({ 'index.md': '# Intro\n\nNo subheadings.\n' });
+    await screen.findByText('No subheadings.');
+    const toggle = screen.getByRole('button', { name: 'Toggle right panel' }) as HTMLButtonElement;
+    expect(toggle.disabled).toBe(true);
+    key('e', { ctrlKey: true });
+    expect(toggle.title).toBe('Hide properties (⌘J)');
+    const panel = screen.getByRole('complementary', { name: 'Page properties' });
+    fireEvent.change(within(panel).getByRole('textbox', { name: 'Title' }), { target: { value: 'Welcome' } });
+    const page = '---\ntitle: Welcome\n---\n\n# Intro\n\nNo subheadings.\n';
+    const source = await screen.findByRole('textbox', { name: 'Markdown source' });
+    await waitFor(() => expect(EditorView.findFromDOM(source)!.state.doc.toString()).toBe(page));
+    key('s', { ctrlKey: true });
+    expect(await screen.findByText('Saved index.md')).toBeTruthy();
+    expect(disk.get('index.md')).toBe(page);
+  });
+
   it('reads its preferences: a stored sidebar width of 900 opens at 560, "abc" at 280', async () => {
     for (const [stored, width] of [['900', '560px'], ['abc', '280px']]) {
       localStorage.setItem(PREF_KEYS.sidebarWidth, stored!);

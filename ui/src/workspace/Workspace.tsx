@@ -16,6 +16,7 @@ import { createWorkspace } from './controller';
 import { extractOutline } from './outline';
 import { OutlinePanel } from './OutlinePanel';
 import { OutsideChangeDialog } from './OutsideChangeDialog';
+import { PropertiesPanel } from './properties/PropertiesPanel';
 import { neighbours } from './pages';
 import { clampSidebar, SIDEBAR_DEFAULT } from './prefs';
 import { Sidebar } from './sidebar/Sidebar';
@@ -144,7 +145,8 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
 
   const editing = state.editing && canEdit;
   const SourceEditor = useLazyModule(sourceEditorChunk, editing)?.SourceEditor;
-  const rightShown = !prefs.tocCollapsed && entry !== undefined && !editing && outline.length > 0;
+  // Reading, the right panel holds the outline (none without headings); editing, the page's properties.
+  const rightShown = !prefs.tocCollapsed && entry !== undefined && (editing || outline.length > 0);
   const panelMotion = state.panelsAnimate ? 'transition-[width] duration-300' : '';
   const { prev, next } = entry ? neighbours(state.docs, entry.rel_path) : { prev: null, next: null };
 
@@ -180,11 +182,15 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
         <IconButton
           label="Toggle right panel"
           title={
-            outline.length === 0
-              ? 'No headings in this doc'
-              : prefs.tocCollapsed
-                ? 'Show on-this-page (⌘J)'
-                : 'Hide on-this-page (⌘J)'
+            editing
+              ? prefs.tocCollapsed
+                ? 'Show properties (⌘J)'
+                : 'Hide properties (⌘J)'
+              : outline.length === 0
+                ? 'No headings in this doc'
+                : prefs.tocCollapsed
+                  ? 'Show on-this-page (⌘J)'
+                  : 'Hide on-this-page (⌘J)'
           }
           disabled={!editing && outline.length === 0}
           onClick={toggleRight}
@@ -263,13 +269,23 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
         </main>
 
         <aside
-          aria-label="On this page"
+          aria-label={editing ? 'Page properties' : 'On this page'}
           style={{ width: rightShown ? RIGHT_PANEL : 0 }}
           inert={!rightShown}
           className={`shrink-0 overflow-hidden border-l border-zinc-200 dark:border-zinc-800 ${panelMotion}`}
         >
           <div style={{ width: RIGHT_PANEL }} className="h-full">
-            {rightShown && <OutlinePanel key={entry.rel_path} items={outline} scroller={scroller} />}
+            {rightShown &&
+              (editing && text !== null ? (
+                <PropertiesPanel
+                  projectRoot={root}
+                  text={text}
+                  onChange={(t) => workspace.setDraft(entry.rel_path, t)}
+                  onError={(message) => workspace.showToast('error', message)}
+                />
+              ) : (
+                <OutlinePanel key={entry.rel_path} items={outline} scroller={scroller} />
+              ))}
           </div>
         </aside>
       </div>
