@@ -35,6 +35,14 @@ describe('source editor', () => {
     expect(onChange).toHaveBeenLastCalledWith('- one\n- ');
   });
 
+  it('makes a Markdown link of a URL pasted over selected text', () => {
+    const { editor, onChange } = show('see docs');
+    act(() => editor.dispatch({ selection: { anchor: 4, head: 8 } }));
+    const clipboardData = { getData: (type: string) => (type === 'text/plain' ? 'https://example.com/docs' : '') };
+    fireEvent.paste(editor.contentDOM, { clipboardData });
+    expect(onChange).toHaveBeenLastCalledWith('see [docs](https://example.com/docs)');
+  });
+
   it('takes a text from outside without reporting it, keeps the cursor around it, and undo stops there', () => {
     const { editor, onChange, rerender } = show(PAGE);
     act(() => editor.dispatch({ changes: { from: PAGE.length, insert: 'x' }, selection: { anchor: PAGE.length + 1 } }));
