@@ -16,9 +16,9 @@ import { createWorkspace } from './controller';
 import { extractOutline } from './outline';
 import { OutlinePanel } from './OutlinePanel';
 import { OutsideChangeDialog } from './OutsideChangeDialog';
-import { PropertiesPanel } from './properties/PropertiesPanel';
 import { neighbours } from './pages';
 import { clampSidebar, SIDEBAR_DEFAULT } from './prefs';
+import { PropertiesPanel } from './properties/PropertiesPanel';
 import { Sidebar } from './sidebar/Sidebar';
 import { currentText, editable, selectedEntry, type WorkspaceState } from './state';
 import { UnsavedDialog, type Destination } from './UnsavedDialog';
@@ -278,6 +278,7 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
             {rightShown &&
               (editing && text !== null ? (
                 <PropertiesPanel
+                  key={entry.rel_path}
                   projectRoot={root}
                   text={text}
                   onChange={(t) => workspace.setDraft(entry.rel_path, t)}
