@@ -3,7 +3,8 @@ import type { LucideProps } from 'lucide-react';
 import { afterTwoFrames } from '../platform/frames';
 import { lazyModule, useLazyModule } from './lazyModule';
 
-const iconSet = lazyModule(() => import('./iconSet'));
+/** The lucide set in its own chunk, for every view that shows icons by name. */
+export const iconSet = lazyModule(() => import('./iconSet'));
 
 /** The lucide icon a page names (front matter `icon`); `fallback` for an unknown name and while the set loads. */
 export function PageIcon({ name, fallback = null, ...props }: { name: string; fallback?: ReactNode } & LucideProps) {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { BookOpen, House, LifeBuoy } from 'lucide-react';
-import { findIcon } from './iconSet';
+import { findIcon, iconCatalogue } from './iconSet';
 
 describe('finding a page icon by name', () => {
   it.each([
@@ -21,4 +21,16 @@ describe('finding a page icon by name', () => {
       expect(findIcon(name)).toBeUndefined();
     },
   );
+});
+
+describe('the icon catalogue', () => {
+  it('holds each plain icon name once, sorted, and no library helpers', () => {
+    const names = iconCatalogue();
+    expect(names).toContain('BookOpen');
+    expect(names).toContain('Home');
+    for (const name of ['BookOpenIcon', 'LucideBookOpen', 'Icon', 'icons', 'createLucideIcon']) expect(names).not.toContain(name);
+    expect(new Set(names).size).toBe(names.length);
+    expect([...names].sort((a, b) => a.localeCompare(b))).toEqual(names);
+    for (const name of names) expect(findIcon(name)).toBeDefined();
+  });
 });

@@ -23,3 +23,16 @@ function icon(name: string): ComponentType<LucideProps> | undefined {
 
 /** The icon a name stands for, tried as written and then in PascalCase. */
 export const findIcon = (name: string) => icon(name) ?? icon(pascalCase(name));
+
+let catalogue: readonly string[] | undefined;
+
+/**
+ * The names a page may pick, sorted for people: each plain icon name (aliases
+ * of renamed icons included), without the "{Name}Icon" and "Lucide{Name}" copies.
+ */
+export function iconCatalogue(): readonly string[] {
+  catalogue ??= Object.keys(exported)
+    .filter((name) => /^[A-Z][A-Za-z0-9]*$/.test(name) && !name.endsWith('Icon') && !name.startsWith('Lucide'))
+    .sort((a, b) => a.localeCompare(b));
+  return catalogue;
+}

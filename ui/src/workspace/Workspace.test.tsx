@@ -1,4 +1,5 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { EditorView } from '@codemirror/view';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { FakeCommands } from '../test/fakeBackend';
 import { installFakeProject } from '../test/fakeProject';
@@ -24,7 +25,11 @@ function open(files: Record<string, string>, more: FakeCommands = {}) {
 
 const key = (k: string, init: KeyboardEventInit = {}) =>
   fireEvent.keyDown(document.activeElement ?? document.body, { key: k, code: `Key${k.toUpperCase()}`, ...init });
-const source = () => screen.getByRole('textbox', { name: 'Markdown source' }) as HTMLTextAreaElement;
+/** Replaces the source editor's text as typing would. */
+async function editSource(text: string) {
+  const view = EditorView.findFromDOM(await screen.findByRole('textbox', { name: 'Markdown source' }))!;
+  act(() => view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } }));
+}
 
 afterEach(() => {
   cleanup();
@@ -41,7 +46,7 @@ describe('workspace', () => {
     expect(screen.getByRole('button', { name: 'Setup' })).toBeTruthy();
 
     key('e', { ctrlKey: true });
-    fireEvent.change(source(), { target: { value: '# Home\n\nedited' } });
+    await editSource('# Home\n\nedited');
     await waitFor(() => expect(onPageTitle).toHaveBeenLastCalledWith('• Home'));
     expect(screen.getByRole('img', { name: 'Unsaved draft' })).toBeTruthy();
   });
@@ -50,7 +55,7 @@ describe('workspace', () => {
     const { disk } = open({ 'index.md': 'v1' });
     await screen.findByText('v1');
     key('e', { ctrlKey: true });
-    fireEvent.change(source(), { target: { value: 'v2' } });
+    await editSource('v2');
     key('s', { ctrlKey: true });
     expect(await screen.findByText('Saved index.md')).toBeTruthy();
     expect(disk.get('index.md')).toBe('v2');
@@ -64,7 +69,7 @@ describe('workspace', () => {
     const { disk, onLeave } = open({ 'index.md': 'v1' });
     await screen.findByText('v1');
     key('e', { ctrlKey: true });
-    fireEvent.change(source(), { target: { value: 'v2' } });
+    await editSource('v2');
     fireEvent.click(screen.getByRole('button', { name: 'Projects' }));
     const dialog = await screen.findByRole('dialog', { name: 'You have unsaved changes' });
     expect(dialog.textContent).toContain('1 doc has unsaved changes. Save before you leave the project?');
@@ -78,13 +83,30 @@ describe('workspace', () => {
     await screen.findByText('v1');
     await waitFor(() => expect(backend.callsTo('shell.set_close_guard').at(-1)).toEqual({ guard: false }));
     key('e', { ctrlKey: true });
-    fireEvent.change(source(), { target: { value: 'v2' } });
+    await editSource('v2');
     await waitFor(() => expect(backend.callsTo('shell.set_close_guard').at(-1)).toEqual({ guard: true }));
     act(() => window.__tolvarineEmit?.('window:close-requested', null));
     const dialog = await screen.findByRole('dialog', { name: 'You have unsaved changes' });
     expect(dialog.textContent).toContain('Save before you quit?');
     key('d', { ctrlKey: true });
     await waitFor(() => expect(backend.callsTo('shell.close')).toHaveLength(1));
+  });
+
+  it('editing, the right panel holds the properties: a title set there is a draft the source editor shows and Ctrl+S saves', async () => {
+    const { disk } = open({ 'index.md': '# Intro\n\nNo subheadings.\n' });
+    await screen.findByText('No subheadings.');
+    const toggle = screen.getByRole('button', { name: 'Toggle right panel' }) as HTMLButtonElement;
+    expect(toggle.disabled).toBe(true);
+    key('e', { ctrlKey: true });
+    expect(toggle.title).toBe('Hide properties (⌘J)');
+    const panel = screen.getByRole('complementary', { name: 'Page properties' });
+    fireEvent.change(within(panel).getByRole('textbox', { name: 'Title' }), { target: { value: 'Welcome' } });
+    const page = '---\ntitle: Welcome\n---\n\n# Intro\n\nNo subheadings.\n';
+    const source = await screen.findByRole('textbox', { name: 'Markdown source' });
+    await waitFor(() => expect(EditorView.findFromDOM(source)!.state.doc.toString()).toBe(page));
+    key('s', { ctrlKey: true });
+    expect(await screen.findByText('Saved index.md')).toBeTruthy();
+    expect(disk.get('index.md')).toBe(page);
   });
 
   it('reads its preferences: a stored sidebar width of 900 opens at 560, "abc" at 280', async () => {

@@ -8,16 +8,17 @@ import { createImportsResolver } from '../read-view/imports';
 import { ReadView, scrollToAnchor } from '../read-view/ReadView';
 import { useWindowCommands } from '../ui/commands';
 import { useKeys } from '../ui/keymap';
+import { lazyModule, useLazyModule } from '../ui/lazyModule';
 import { useStore } from '../ui/store';
 import { ThemeToggle } from '../ui/ThemeToggle';
 import { Toast } from '../ui/Toast';
 import { createWorkspace } from './controller';
-import { SourceEditor } from './editors/SourceEditor';
 import { extractOutline } from './outline';
 import { OutlinePanel } from './OutlinePanel';
 import { OutsideChangeDialog } from './OutsideChangeDialog';
 import { neighbours } from './pages';
 import { clampSidebar, SIDEBAR_DEFAULT } from './prefs';
+import { PropertiesPanel } from './properties/PropertiesPanel';
 import { Sidebar } from './sidebar/Sidebar';
 import { currentText, editable, selectedEntry, type WorkspaceState } from './state';
 import { UnsavedDialog, type Destination } from './UnsavedDialog';
@@ -33,6 +34,8 @@ export interface WorkspaceProps {
 }
 
 const RIGHT_PANEL = 240;
+// The editors' libraries load with edit mode, never with the read view.
+const sourceEditorChunk = lazyModule(() => import('./editors/SourceEditor'));
 const whole = (s: WorkspaceState) => s;
 const ignore = () => {};
 
@@ -141,7 +144,9 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
   });
 
   const editing = state.editing && canEdit;
-  const rightShown = !prefs.tocCollapsed && entry !== undefined && !editing && outline.length > 0;
+  const SourceEditor = useLazyModule(sourceEditorChunk, editing)?.SourceEditor;
+  // Reading, the right panel holds the outline (none without headings); editing, the page's properties.
+  const rightShown = !prefs.tocCollapsed && entry !== undefined && (editing || outline.length > 0);
   const panelMotion = state.panelsAnimate ? 'transition-[width] duration-300' : '';
   const { prev, next } = entry ? neighbours(state.docs, entry.rel_path) : { prev: null, next: null };
 
@@ -177,11 +182,15 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
         <IconButton
           label="Toggle right panel"
           title={
-            outline.length === 0
-              ? 'No headings in this doc'
-              : prefs.tocCollapsed
-                ? 'Show on-this-page (⌘J)'
-                : 'Hide on-this-page (⌘J)'
+            editing
+              ? prefs.tocCollapsed
+                ? 'Show properties (⌘J)'
+                : 'Hide properties (⌘J)'
+              : outline.length === 0
+                ? 'No headings in this doc'
+                : prefs.tocCollapsed
+                  ? 'Show on-this-page (⌘J)'
+                  : 'Hide on-this-page (⌘J)'
           }
           disabled={!editing && outline.length === 0}
           onClick={toggleRight}
@@ -238,7 +247,9 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
             />
           ) : entry && text !== null ? (
             editing ? (
-              <SourceEditor text={text} onChange={(t) => workspace.setDraft(entry.rel_path, t)} />
+              SourceEditor && (
+                <SourceEditor text={text} onChange={(t) => workspace.setDraft(entry.rel_path, t)} onSave={save} />
+              )
             ) : (
               <ReadView
                 projectRoot={root}
@@ -258,13 +269,24 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
         </main>
 
         <aside
-          aria-label="On this page"
+          aria-label={editing ? 'Page properties' : 'On this page'}
           style={{ width: rightShown ? RIGHT_PANEL : 0 }}
           inert={!rightShown}
           className={`shrink-0 overflow-hidden border-l border-zinc-200 dark:border-zinc-800 ${panelMotion}`}
         >
           <div style={{ width: RIGHT_PANEL }} className="h-full">
-            {rightShown && <OutlinePanel key={entry.rel_path} items={outline} scroller={scroller} />}
+            {rightShown &&
+              (editing && text !== null ? (
+                <PropertiesPanel
+                  key={entry.rel_path}
+                  projectRoot={root}
+                  text={text}
+                  onChange={(t) => workspace.setDraft(entry.rel_path, t)}
+                  onError={(message) => workspace.showToast('error', message)}
+                />
+              ) : (
+                <OutlinePanel key={entry.rel_path} items={outline} scroller={scroller} />
+              ))}
           </div>
         </aside>
       </div>
