@@ -1,0 +1,142 @@
+// Markdown → HTML for the rich editor: marked with the
+// GitHub dialect and no line-break conversion, plus two block extensions for
+// the application's own forms, so that they are recognised where a block
+// starts and never inside another fenced code block:
+// - git conflict hunks → conflict-block carrier;
+// - "```vimora[:name]" fences → wireframe-block carrier.
+// Image and link addresses are passed through as written (no URL encoding),
+// so that what the editor writes back is what the page had.
+import { Marked, type Tokens, type TokenizerAndRendererExtension } from 'marked';
+
+export const escapeHtml = (text: string) =>
+  text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
+
+/** Escaped, with newlines as character references: a carrier is always one line of HTML. */
+const carrierText = (text: string) => escapeHtml(text).replace(/\n/g, '&#10;');
+
+export interface ConflictHunk {
+  raw: string;
+  ours: string;
+  /** The three-way base section's lines (after "|||||||"), null for a two-way hunk. */
+  base: string | null;
+  theirs: string;
+}
+
+/**
+ * A conflict hunk at the start of `src`: a line beginning with seven "<", the
+ * ours lines up to a line beginning with seven "|" (a three-way base section,
+ * not part of ours) or a line that is exactly seven "=", then the theirs lines
+ * up to a line beginning with seven ">". Null when `src` does not start with
+ * a complete hunk.
+ */
+export function matchConflict(src: string): ConflictHunk | null {
+  if (!src.startsWith('<<<<<<<')) return null;
+  let at = src.indexOf('\n');
+  if (at < 0) return null;
+  at += 1;
+  const ours: string[] = [];
+  const theirs: string[] = [];
+  let base: string[] | null = null;
+  let side: 'ours' | 'base' | 'theirs' = 'ours';
+  while (at <= src.length) {
+    const nl = src.indexOf('\n', at);
+    const end = nl < 0 ? src.length : nl;
+    const line = src.slice(at, end);
+    if (side === 'theirs' && line.startsWith('>>>>>>>')) {
+      const rawEnd = nl < 0 ? src.length : nl + 1;
+      return { raw: src.slice(0, rawEnd), ours: ours.join('\n'), base: base && base.join('\n'), theirs: theirs.join('\n') };
+    }
+    if (line === '=======' && side !== 'theirs') side = 'theirs';
+    else if (side === 'ours' && line.startsWith('|||||||')) {
+      side = 'base';
+      base = [];
+    } else if (side === 'ours') ours.push(line);
+    else if (side === 'base') base!.push(line);
+    else theirs.push(line);
+    if (nl < 0) break;
+    at = nl + 1;
+  }
+  return null;
+}
+
+export interface VimoraFence {
+  raw: string;
+  name: string | null;
+  code: string;
+}
+
+const VIMORA_FENCE = /^```vimora(?::([^\n`]*))?\n((?:[^\n]*\n)+?)```(?:\n|$)/;
+
+/** A wireframe fence at the start of `src`, or null. */
+export function matchVimora(src: string): VimoraFence | null {
+  const m = VIMORA_FENCE.exec(src);
+  if (!m) return null;
+  const name = m[1] === undefined ? null : m[1].trim() || null;
+  return { raw: m[0], name, code: m[2]!.slice(0, -1) };
+}
+
+export const conflictCarrier = (ours: string, theirs: string) =>
+  `<div data-conflict-block=""><pre data-conflict-ours=""><code>${carrierText(ours)}&#10;</code></pre>` +
+  `<pre data-conflict-theirs=""><code>${carrierText(theirs)}&#10;</code></pre></div>\n`;
+
+export const vimoraCarrier = (name: string | null, code: string) =>
+  `<pre data-vimora-block="" data-name="${escapeHtml(name ?? '')}"><code>${carrierText(code)}&#10;</code></pre>\n`;
+
+/**
+ * Where a block extension may start inside a paragraph's text. Only the text
+ * up to the next blank line is searched (a paragraph never reaches past it);
+ * searching the whole rest of a long page for every paragraph is quadratic.
+ */
+function startWithin(src: string, marker: RegExp): number | undefined {
+  const blank = /\n[ \t]*\n/.exec(src);
+  const region = blank ? src.slice(0, blank.index + 1) : src;
+  const m = marker.exec(region);
+  return m ? m.index + (m[0].startsWith('\n') ? 1 : 0) : undefined;
+}
+
+interface ConflictToken extends Tokens.Generic, ConflictHunk {
+  type: 'conflictHunk';
+}
+interface VimoraToken extends Tokens.Generic, VimoraFence {
+  type: 'vimoraFence';
+}
+
+const conflictExtension: TokenizerAndRendererExtension = {
+  name: 'conflictHunk',
+  level: 'block',
+  start: (src) => startWithin(src, /(?:^|\n)<{7}/),
+  tokenizer(src) {
+    const hunk = matchConflict(src);
+    return hunk ? ({ type: 'conflictHunk', ...hunk } satisfies ConflictToken) : undefined;
+  },
+  renderer: (token) => conflictCarrier((token as ConflictToken).ours, (token as ConflictToken).theirs),
+};
+
+const vimoraExtension: TokenizerAndRendererExtension = {
+  name: 'vimoraFence',
+  level: 'block',
+  start: (src) => startWithin(src, /(?:^|\n)```vimora/),
+  tokenizer(src) {
+    const fence = matchVimora(src);
+    return fence ? ({ type: 'vimoraFence', ...fence } satisfies VimoraToken) : undefined;
+  },
+  renderer: (token) => vimoraCarrier((token as VimoraToken).name, (token as VimoraToken).code),
+};
+
+const titleAttr = (title: string | null | undefined) => (title ? ` title="${escapeHtml(title)}"` : '');
+
+/** The Markdown library as the round trip uses it. */
+export const markdown = new Marked({
+  gfm: true,
+  breaks: false,
+  async: false,
+  extensions: [conflictExtension, vimoraExtension],
+  renderer: {
+    image({ href, title, text }) {
+      return `<img src="${escapeHtml(href)}" alt="${escapeHtml(text)}"${titleAttr(title)}>`;
+    },
+    link({ href, title, tokens }) {
+      return `<a href="${escapeHtml(href)}"${titleAttr(title)}>${this.parser.parseInline(tokens)}</a>`;
+    },
+  },
+});
