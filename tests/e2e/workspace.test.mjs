@@ -168,7 +168,7 @@ describe('the project workspace', () => {
     await (await row('Deployment')).click();
     await waitFor('the page', async () => (await pageTitle()) === 'Deployment');
     await keys('ctrl+e');
-    const editor = await browser.$('textarea[aria-label="Markdown source"]');
+    const editor = await browser.$('.ProseMirror');
     await editor.waitForDisplayed();
     await editor.click();
     await keys('ctrl+End');

@@ -7,7 +7,9 @@ import { PREF_KEYS } from './prefs';
 import { Workspace } from './Workspace';
 
 const ROOT = '/home/me/site';
-function open(files: Record<string, string>, more: FakeCommands = {}) {
+/** The workspace on `files`; edit mode opens the source editor unless the rich one is asked for. */
+function open(files: Record<string, string>, more: FakeCommands = {}, flavour: 'rich' | 'markdown' = 'markdown') {
+  localStorage.setItem(PREF_KEYS.flavour, flavour);
   const { disk, backend } = installFakeProject(files, more, (p) => (p === 'index.md' ? 'Home' : p.replace(/^\d+-|\.md$/g, '')));
   const onLeave = vi.fn();
   const onPageTitle = vi.fn();

@@ -13,6 +13,7 @@ import { useStore } from '../ui/store';
 import { ThemeToggle } from '../ui/ThemeToggle';
 import { Toast } from '../ui/Toast';
 import { createWorkspace } from './controller';
+import { FlavourSwitch } from './FlavourSwitch';
 import { extractOutline } from './outline';
 import { OutlinePanel } from './OutlinePanel';
 import { OutsideChangeDialog } from './OutsideChangeDialog';
@@ -34,8 +35,8 @@ export interface WorkspaceProps {
 }
 
 const RIGHT_PANEL = 240;
-// The editors' libraries load with edit mode, never with the read view.
-const sourceEditorChunk = lazyModule(() => import('./editors/SourceEditor'));
+// The editors and their libraries load when the user first edits.
+const editorChunk = lazyModule(() => import('./editors/EditorPane'));
 const whole = (s: WorkspaceState) => s;
 const ignore = () => {};
 
@@ -144,7 +145,7 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
   });
 
   const editing = state.editing && canEdit;
-  const SourceEditor = useLazyModule(sourceEditorChunk, editing)?.SourceEditor;
+  const editors = useLazyModule(editorChunk, editing);
   // Reading, the right panel holds the outline (none without headings); editing, the page's properties.
   const rightShown = !prefs.tocCollapsed && entry !== undefined && (editing || outline.length > 0);
   const panelMotion = state.panelsAnimate ? 'transition-[width] duration-300' : '';
@@ -167,7 +168,12 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
         >
           {prefs.sidebarCollapsed ? <PanelLeftOpen className="h-4 w-4" /> : <PanelLeftClose className="h-4 w-4" />}
         </IconButton>
-        <span className="min-w-0 flex-1 truncate text-center text-sm font-medium">{project.display_name}</span>
+        <div className="flex min-w-0 flex-1 items-center justify-center gap-3">
+          <span className="min-w-0 truncate text-sm font-medium">{project.display_name}</span>
+          {editing && entry && (
+            <FlavourSwitch flavour={prefs.flavour} onFlavour={(flavour) => workspace.setPrefs({ flavour })} />
+          )}
+        </div>
         <span className="hidden max-w-[30%] truncate font-mono text-xs text-zinc-600 md:block dark:text-zinc-400" title={root}>
           {root}
         </span>
@@ -247,8 +253,12 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
             />
           ) : entry && text !== null ? (
             editing ? (
-              SourceEditor && (
-                <SourceEditor text={text} onChange={(t) => workspace.setDraft(entry.rel_path, t)} onSave={save} />
+              editors ? (
+                <editors.EditorPane workspace={workspace} projectRoot={root} pagePath={entry.rel_path} text={text} onSave={save} />
+              ) : (
+                <p role="status" className="sr-only">
+                  Loading the editor…
+                </p>
               )
             ) : (
               <ReadView

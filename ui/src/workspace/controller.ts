@@ -5,7 +5,7 @@ import type { DocEntry } from '../platform/types';
 import { createRequests } from '../ui/requests';
 import { createStore, type Store } from '../ui/store';
 import { toast, type ToastKind } from '../ui/Toast';
-import { storeImage } from './assets';
+import { uploadImage } from './assets';
 import { pageAndSubpages, pathsAfterMove } from './drafts';
 import { readPrefs, writePrefs, type Prefs } from './prefs';
 import { initialState, transition, type WorkspaceAction, type WorkspaceState } from './state';
@@ -105,7 +105,7 @@ export function createWorkspace(projectRoot: string): Workspace {
   };
 
   const uploads = createUploads({
-    store: (file) => storeImage(projectRoot, file),
+    store: (file) => uploadImage(projectRoot, file),
     ended: ({ pagePath, tempUrl, storedPath, error }) => {
       const draft = get().drafts.get(pagePath);
       if (draft?.text.includes(tempUrl)) {

@@ -3,7 +3,7 @@ import { ImageUp } from 'lucide-react';
 import { invoke } from '../../platform/bridge';
 import { docsFileUrl } from '../../read-view/links';
 import { Modal } from '../../ui/Modal';
-import { firstImage, uploadImage } from './assets';
+import { firstImage, uploadImage } from '../assets';
 
 interface Props {
   projectRoot: string;

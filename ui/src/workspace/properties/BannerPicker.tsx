@@ -1,7 +1,7 @@
 import { useState, type DragEvent, type KeyboardEvent, type MouseEvent } from 'react';
 import { Image, X } from 'lucide-react';
 import { docsFileUrl, resolveTreePath } from '../../read-view/links';
-import { firstImage, uploadImage } from '../editors/assets';
+import { firstImage, uploadImage } from '../assets';
 import { ImageDialog } from '../editors/ImageDialog';
 
 export interface Banner {

@@ -1,0 +1,41 @@
+// What edit mode shows: the rich editor or the source editor, by flavour, both on
+// the page's current text. A chunk of its own: the editor libraries load on first edit.
+import { useStore } from '../../ui/store';
+import type { Workspace } from '../controller';
+import { readProperties } from '../roundtrip/properties';
+import { joinPage, splitPage } from '../roundtrip';
+import { RichEditor } from './rich/RichEditor';
+import { SourceEditor } from './SourceEditor';
+
+interface Props {
+  workspace: Workspace;
+  projectRoot: string;
+  pagePath: string;
+  /** The page's whole current text (its draft, else as read). */
+  text: string;
+  onSave: () => void;
+}
+
+export function EditorPane({ workspace, projectRoot, pagePath, text, onSave }: Props) {
+  const flavour = useStore(workspace.store, (s) => s.prefs.flavour);
+  const docs = useStore(workspace.store, (s) => s.docs);
+  const setDraft = (next: string) => workspace.setDraft(pagePath, next);
+
+  if (flavour === 'markdown') return <SourceEditor text={text} onChange={setDraft} onSave={onSave} />;
+
+  const page = splitPage(text);
+  const { banner, bannerPosition } = readProperties(text);
+  return (
+    <RichEditor
+      projectRoot={projectRoot}
+      pagePath={pagePath}
+      body={page.body}
+      banner={banner}
+      bannerPosition={bannerPosition}
+      docs={docs}
+      uploads={workspace.uploads}
+      onChange={(body) => setDraft(joinPage(page.head, body))}
+      onError={(message) => workspace.showToast('error', message)}
+    />
+  );
+}

@@ -1,0 +1,137 @@
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import type { Editor } from '@tiptap/core';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { DocEntry } from '../../../platform/types';
+import { installFakeBackend } from '../../../test/fakeBackend';
+import { createUploads, type UploadEnd } from '../../uploads';
+import { RichEditor, type RichEditorProps } from './RichEditor';
+
+const page = (rel_path: string, title: string): DocEntry => ({
+  id: rel_path.replace(/\.md$/, ''),
+  rel_path,
+  title,
+  icon: null,
+  depth: rel_path.split('/').length - 1,
+  parent_id: null,
+  is_dir: false,
+});
+const DOCS = [page('guide/a.md', 'Page A'), page('guide/b.md', 'Page B'), page('index.md', 'Home')];
+
+function setup(body: string, more: Partial<RichEditorProps> = {}) {
+  installFakeBackend({ list_assets: () => [] });
+  const onChange = vi.fn();
+  const ended: UploadEnd[] = [];
+  let finish!: (path: string | Error) => void;
+  const uploads = createUploads({
+    store: () => new Promise((resolve, reject) => (finish = (p) => (p instanceof Error ? reject(p.message) : resolve(p)))),
+    ended: (end) => ended.push(end),
+    makeUrl: () => 'blob:test/1',
+    revokeUrl: () => {},
+  });
+  const props: RichEditorProps = {
+    projectRoot: '/site',
+    pagePath: 'guide/a.md',
+    body,
+    docs: DOCS,
+    uploads,
+    onChange,
+    onError: vi.fn(),
+    ...more,
+  };
+  const view = render(<RichEditor {...props} />);
+  const dom = document.querySelector('.ProseMirror') as HTMLElement & { editor: Editor };
+  return { ...view, props, onChange, editor: dom.editor, uploads, ended, finish: (p: string | Error) => finish(p) };
+}
+
+/** Puts the cursor at the end of the first paragraph whose text starts with `start`. */
+function caretAfter(editor: Editor, start: string) {
+  let at = -1;
+  editor.state.doc.descendants((node, pos) => {
+    if (at < 0 && node.type.name === 'paragraph' && node.textContent.startsWith(start)) at = pos + node.nodeSize - 1;
+  });
+  act(() => void editor.commands.setTextSelection(at));
+}
+
+afterEach(() => {
+  cleanup();
+  delete window.webkit;
+});
+
+describe('the rich editor', () => {
+  const BODY = '# Title\n\nFirst   line\nwrapped.\n\n- one\n- two\n\nLast.\n';
+
+  it('reports the body with only the edited paragraph rewritten', () => {
+    const { editor, onChange } = setup(BODY);
+    expect(onChange).not.toHaveBeenCalled();
+    caretAfter(editor, 'Last');
+    act(() => void editor.commands.insertContent(' More'));
+    expect(onChange).toHaveBeenLastCalledWith('# Title\n\nFirst   line\nwrapped.\n\n- one\n- two\n\nLast. More\n');
+  });
+
+  it('a new body from outside replaces the document, unreported, and undo cannot bring the old one back', () => {
+    const { editor, onChange, rerender, props } = setup(BODY);
+    caretAfter(editor, 'Last');
+    act(() => void editor.commands.insertContent('!'));
+    onChange.mockClear();
+    rerender(<RichEditor {...props} pagePath="index.md" body={'Another page.\n'} />);
+    expect(editor.getText()).toContain('Another page.');
+    act(() => void editor.commands.undo());
+    expect(editor.getText()).toContain('Another page.');
+    expect(editor.getText()).not.toContain('Last');
+    expect(onChange).not.toHaveBeenCalled();
+  });
+
+  it('counts conflict blocks as soon as a page is shown', () => {
+    const onConflictCount = vi.fn();
+    setup('<<<<<<< mine\na\n=======\nb\n>>>>>>> theirs\n\ntext\n', { onConflictCount });
+    expect(onConflictCount).toHaveBeenLastCalledWith(1);
+  });
+
+  it('the toolbar toggles formatting without taking the focus, and shows what is active', () => {
+    const { editor } = setup('Plain words.\n');
+    act(() => void editor.commands.setTextSelection({ from: 1, to: 6 }));
+    const bold = screen.getByRole('button', { name: 'Bold (⌘B)' });
+    expect(fireEvent.mouseDown(bold)).toBe(false); // default prevented: the editor keeps the selection
+    fireEvent.click(bold);
+    expect(editor.isActive('bold')).toBe(true);
+    expect(bold.getAttribute('aria-pressed')).toBe('true');
+    const labels = within(screen.getByRole('toolbar')).getAllByRole('button').map((b) => b.getAttribute('aria-label'));
+    expect(labels).toEqual([
+      'Bold (⌘B)', 'Italic (⌘I)', 'Underline (⌘U)', 'Strikethrough', 'Heading 1', 'Heading 2', 'Heading 3',
+      'Bullet list', 'Ordered list', 'Task list', 'Link (⌘K)', 'Insert image', 'Inline code', 'Code block',
+      'Insert wireframe / mockup', 'Blockquote', 'Horizontal rule',
+    ]);
+  });
+
+  it('Ctrl+K links the selected word to a page, written relative to this page', async () => {
+    const { editor, onChange } = setup('See the docs here.\n');
+    act(() => void editor.commands.setTextSelection({ from: 9, to: 13 }));
+    fireEvent.keyDown(editor.view.dom, { key: 'k', code: 'KeyK', ctrlKey: true });
+    const dialog = await screen.findByRole('dialog');
+    fireEvent.change(within(dialog).getByPlaceholderText('Search docs…'), { target: { value: 'page b' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: /Page B/ }));
+    expect(onChange).toHaveBeenLastCalledWith('See the [docs](b.md) here.\n');
+
+    fireEvent.keyDown(editor.view.dom, { key: 'k', code: 'KeyK', ctrlKey: true });
+    const again = await screen.findByRole('dialog');
+    fireEvent.change(within(again).getByPlaceholderText('Search docs…'), { target: { value: 'zzz' } });
+    expect(again.textContent).toContain('No docs match "zzz".');
+  });
+
+  it.each([
+    ['stored', '_assets/shot.png', 'Text![shot.png](../_assets/shot.png)\n'],
+    ['failed', new Error('disk full'), 'Text\n'],
+  ])('a pasted image shows its temporary address until the upload has %s', async (_, outcome, written) => {
+    const { editor, onChange, finish, uploads } = setup('Text\n');
+    caretAfter(editor, 'Text');
+    const data = new DataTransfer();
+    data.items.add(new File(['png'], 'shot.png', { type: 'image/png' }));
+    const pasted = new Event('paste', { bubbles: true, cancelable: true }) as ClipboardEvent;
+    Object.defineProperty(pasted, 'clipboardData', { value: data });
+    act(() => void editor.view.dom.dispatchEvent(pasted));
+    expect(onChange).toHaveBeenLastCalledWith('Text![shot.png](blob:test/1)\n');
+    finish(outcome);
+    await act(() => uploads.settled('guide/a.md'));
+    await waitFor(() => expect(onChange).toHaveBeenLastCalledWith(written));
+  });
+});
