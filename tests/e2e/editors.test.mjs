@@ -4,7 +4,7 @@
 // page whose wireframe import list must survive an edit.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { chmodSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
@@ -80,6 +80,7 @@ describe('the editors', () => {
     await (await rich()).click();
     await caretAfter('The login screen.');
     await typeText(' Updated.');
+    await waitFor('the typed words in the editor', async () => (await richText()).includes('screen. Updated.'));
     await keys('ctrl+s');
     await waitFor('the saved file', () => screens().includes('The login screen. Updated.'));
     assert.equal(screens(), SCREENS.replace('The login screen.', 'The login screen. Updated.'));
@@ -88,6 +89,7 @@ describe('the editors', () => {
   test('switching flavours with unsaved text loses nothing', async () => {
     await caretAfter('The login screen. Updated.');
     await typeText(' Rich.');
+    await waitFor('the typed words in the editor', async () => (await richText()).includes('Updated. Rich.'));
     await (await flavour('Markdown')).click();
     await (await source()).waitForDisplayed();
     await waitFor('the draft in the source', () =>
@@ -95,12 +97,15 @@ describe('the editors', () => {
     await (await source()).click();
     await keys('ctrl+End');
     await typeText('Source line.');
+    // Keys arrive after xdotool returns: the switch waits until the editor has them all.
+    await waitFor('the typed line in the source', () =>
+      browser.execute(() => document.querySelector('.cm-content').textContent.includes('Source line.')));
     await (await flavour('Rich Text')).click();
     await (await rich()).waitForDisplayed();
     await waitFor('both edits in the rich editor', async () => {
       const text = await richText();
       return text.includes('Updated. Rich.') && text.includes('Source line.');
-    });
+    }).catch(async (e) => assert.fail(`${e.message}; the editor shows: ${await richText()}`));
     await keys('ctrl+s');
     await waitFor('both in the file', () => screens().includes('Updated. Rich.') && screens().includes('Source line.'));
     assert.match(screens(), /^---\ntitle: Screens\nvimora:\n {2}import:\n {4}- shared\/\*\.md\n# kept as written\n---\n/);
@@ -140,36 +145,44 @@ describe('the editors', () => {
     }, name);
 
   test('a pasted image is stored and the page refers to the stored file', async () => {
-    await caretAfter('Source line.');
+    await caretAfter('Closing');
     await pasteImage('shot.png');
     await keys('ctrl+s');
-    await waitFor('the stored image in the file', () => /!\[shot\.png\]\(_assets\/shot[^)]*\.png\)/.test(screens()));
-    assert.ok(readdirSync(join(docs, '_assets')).some((n) => /^shot.*\.png$/.test(n)));
+    await waitFor('the stored image in the file', () => /!\[shot\.png\]\(_assets\/[^)]*shot\.png\)/.test(screens()));
+    assert.ok(readdirSync(join(docs, '_assets')).some((n) => /shot\.png$/.test(n)));
     assert.doesNotMatch(screens(), /blob:/);
   });
 
   test('an image whose upload fails leaves no temporary address', async () => {
-    chmodSync(join(docs, '_assets'), 0o555);
+    // A file where the asset folder should be: the store fails even for root.
+    const assets = join(docs, '_assets');
+    renameSync(assets, `${assets}.kept`);
+    writeFileSync(assets, 'not a folder');
     try {
-      await caretAfter('Source line.');
+      await caretAfter('Closing');
       await pasteImage('broken.png');
       await waitFor('the failure toast', async () => (await toastText()).includes('Image upload failed:'));
       await waitFor('the image gone from the editor', () =>
         browser.execute(() => ![...document.querySelectorAll('.ProseMirror img')].some((i) => i.src.startsWith('blob:'))));
       await typeText(' After.');
+      await waitFor('the typed words in the editor', async () => (await richText()).includes('After.'));
       await keys('ctrl+s');
       await waitFor('the file saved', () => screens().includes('After.'));
       assert.doesNotMatch(screens(), /blob:|broken\.png/);
     } finally {
-      chmodSync(join(docs, '_assets'), 0o755);
+      rmSync(assets);
+      renameSync(`${assets}.kept`, assets);
     }
   });
 
   test('the properties panel sets the icon and the banner', async () => {
     await (await browser.$('button[aria-label="Pick page icon"]')).click();
-    const search = await browser.$('input[placeholder="Search icons…"]');
-    await search.waitForDisplayed();
+    await waitFor('the icon search focused', () =>
+      browser.execute(() => document.activeElement?.placeholder === 'Search icons…'))
+      .catch(async (e) => assert.fail(`${e.message}; focus on ${await browser.execute(() => document.activeElement?.outerHTML.slice(0, 200))}`));
     await typeText('Rocket');
+    await waitFor('the search applied', () =>
+      browser.execute(() => document.activeElement?.value === 'Rocket'));
     await (await browser.$('button[title="Rocket"]')).click();
     await (await browser.$('//*[normalize-space(.)="Click to pick or drop image"]')).click();
     const shot = await browser.$('//div[@role="dialog"]//button[@title="overview.png"]');
@@ -187,6 +200,8 @@ describe('the editors', () => {
     await (await source()).click();
     await keys('ctrl+End');
     await typeText('From the source editor.');
+    await waitFor('the typed line in the source', () =>
+      browser.execute(() => document.querySelector('.cm-content').textContent.includes('From the source editor.')));
     await keys('ctrl+s');
     await waitFor('the saved file', () => screens().trimEnd().endsWith('From the source editor.'));
   });

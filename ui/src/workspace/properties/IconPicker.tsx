@@ -19,7 +19,7 @@ export function IconPicker({ value, onChange }: Props) {
   const [open, setOpen] = useState(false);
 
   return (
-    <div className="relative inline-block">
+    <div className="relative w-fit">
       <button
         ref={square}
         type="button"
@@ -33,7 +33,7 @@ export function IconPicker({ value, onChange }: Props) {
         {value ? (
           <PageIcon name={value} className="h-6 w-6" />
         ) : (
-          <span className="text-xs text-zinc-600 dark:text-zinc-400">none</span>
+          <span aria-hidden="true" className="text-xs text-zinc-600 dark:text-zinc-400">none</span>
         )}
       </button>
       {value && (
