@@ -6,7 +6,7 @@
 // - "```vimora[:name]" fences → wireframe-block carrier.
 // Image and link addresses are passed through as written (no URL encoding),
 // so that what the editor writes back is what the page had.
-import { Marked, type Tokens, type TokenizerAndRendererExtension } from 'marked';
+import { Lexer, Marked, Tokenizer, type Tokens, type TokensList, type TokenizerAndRendererExtension } from 'marked';
 
 export const escapeHtml = (text: string) =>
   text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
@@ -125,7 +125,7 @@ const vimoraExtension: TokenizerAndRendererExtension = {
 
 const titleAttr = (title: string | null | undefined) => (title ? ` title="${escapeHtml(title)}"` : '');
 
-/** The Markdown library as the round trip uses it. */
+/** The Markdown library as the round trip uses it; `lexBody` splits a page into its tokens. */
 export const markdown = new Marked({
   gfm: true,
   breaks: false,
@@ -140,3 +140,46 @@ export const markdown = new Marked({
     },
   },
 });
+
+/**
+ * A pattern anchored at the start of the text, run as a sticky one at 0: the same
+ * matches, but JavaScriptCore then tries only there. Unsticky, it tries every position
+ * of the rest of the page before failing, and the lexer runs a dozen such block rules
+ * per block, which made reading a 0.5 MB page take 14 s in the application.
+ */
+class AtStart extends RegExp {
+  override exec(text: string): RegExpExecArray | null {
+    this.lastIndex = 0;
+    return super.exec(text);
+  }
+}
+
+const SETEXT_UNDERLINE = /\n {0,3}(?:=+|-+) *(?:\n|$)/;
+
+/**
+ * The setext heading rule, tried before every paragraph, is slow in JavaScriptCore
+ * even anchored (a few ms a paragraph). Its heading text cannot cross a blank line,
+ * so without an underline before the first one it cannot match, and is not run.
+ */
+class SetextRule extends AtStart {
+  override exec(text: string): RegExpExecArray | null {
+    const blank = /\n\s*?\n/.exec(text);
+    return SETEXT_UNDERLINE.test(blank ? text.slice(0, blank.index + 1) : text) ? super.exec(text) : null;
+  }
+}
+
+const BLOCK_RULES = Object.fromEntries(
+  Object.entries(Lexer.rules.block.gfm).map(([name, rule]) => {
+    if (!(rule instanceof RegExp) || !rule.source.startsWith('^') || /[gmy]/.test(rule.flags)) return [name, rule];
+    const Rule = name.startsWith('lheading') ? SetextRule : AtStart;
+    return [name, new Rule(rule.source, `${rule.flags}y`)];
+  }),
+) as typeof Lexer.rules.block.gfm;
+
+/** The page body's tokens, as `markdown.lexer` gives them. */
+export function lexBody(body: string): TokensList {
+  const tokenizer = new Tokenizer();
+  const lexer = new Lexer({ ...markdown.defaults, tokenizer });
+  tokenizer.rules = { ...tokenizer.rules, block: BLOCK_RULES };
+  return lexer.lex(body);
+}

@@ -4,7 +4,7 @@
 // and every node remembers its source text for the minimal-diff writer.
 import { DOMParser as PMDOMParser, type Node as PMNode } from '@tiptap/pm/model';
 import type { Token, Tokens } from 'marked';
-import { markdown } from './markdown';
+import { lexBody, markdown } from './markdown';
 import { editorImageSrc } from './paths';
 import type { BodySources, RoundTripContext } from './types';
 
@@ -109,7 +109,7 @@ export function openBody(body: string, ctx: RoundTripContext): OpenedBody {
   const doc = ctx.document ?? globalThis.document;
   const { text, original } = lineEndingMap(body);
   const eol = /^[^\n]*\r\n/.test(body) ? '\r\n' : '\n';
-  const tokens = markdown.lexer(text);
+  const tokens = lexBody(text);
 
   // Blocks: [start, end) of each non-space token's text without its trailing newlines.
   interface Block { start: number; end: number; token: Token; raw: boolean }

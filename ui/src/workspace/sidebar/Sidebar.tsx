@@ -1,4 +1,4 @@
-import { useCallback, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent } from 'react';
+import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent } from 'react';
 import { ChevronDown, ChevronRight, FilePlusCorner, FileText, Pencil, Plus } from 'lucide-react';
 import { invoke } from '../../platform/bridge';
 import type { DocEntry } from '../../platform/types';
@@ -24,7 +24,8 @@ const DRAG_TYPE = 'application/x-doc-rel';
 const selectDocs = (s: WorkspaceState) => s.docs;
 const selectSelected = (s: WorkspaceState) => s.selected;
 const selectStatuses = (s: WorkspaceState) => s.statuses;
-const selectDrafts = (s: WorkspaceState) => s.drafts;
+// As one string, so typing into a draft (a new text, the same pages) does not redraw the tree.
+const selectDraftPaths = (s: WorkspaceState) => [...s.drafts.keys()].join('\0');
 
 interface ContextMenu {
   at: { x: number; y: number };
@@ -37,11 +38,13 @@ interface DeleteRequest {
 }
 
 /** The project's pages as a keyboard-usable tree; every change goes through a page operation. */
-export function Sidebar({ projectRoot, workspace }: { projectRoot: string; workspace: Workspace }) {
+/** The page tree. Memoised: the workspace redraws on every keystroke in an editor. */
+export const Sidebar = memo(function Sidebar({ projectRoot, workspace }: { projectRoot: string; workspace: Workspace }) {
   const docs = useStore(workspace.store, selectDocs);
   const selected = useStore(workspace.store, selectSelected);
   const statuses = useStore(workspace.store, selectStatuses);
-  const drafts = useStore(workspace.store, selectDrafts);
+  const draftKey = useStore(workspace.store, selectDraftPaths);
+  const drafts = useMemo(() => new Set(draftKey ? draftKey.split('\0') : []), [draftKey]);
 
   const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(new Set());
   const [activeId, setActiveId] = useState<string | null>(null);
@@ -199,7 +202,7 @@ export function Sidebar({ projectRoot, workspace }: { projectRoot: string; works
     void workspace.move(srcRel, destParentRel, destPosition);
   };
 
-  const deletingDrafts = deleting ? [...drafts.keys()].filter(pageAndSubpages(deleting.entry.rel_path)).length : 0;
+  const deletingDrafts = deleting ? [...drafts].filter(pageAndSubpages(deleting.entry.rel_path)).length : 0;
 
   return (
     <nav aria-label="Docs" className="flex h-full min-h-0 flex-col">
@@ -356,7 +359,7 @@ export function Sidebar({ projectRoot, workspace }: { projectRoot: string; works
       )}
     </nav>
   );
-}
+});
 
 function createRequestFor(entry: DocEntry): CreateRequest {
   return { parent: { kind: entry.is_dir ? 'folder' : 'page', relPath: entry.rel_path, title: entry.title } };

@@ -3,7 +3,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { Extension, type Editor } from '@tiptap/core';
 import type { Node as PMNode } from '@tiptap/pm/model';
-import type { EditorView } from '@tiptap/pm/view';
+import type { EditorProps, EditorView } from '@tiptap/pm/view';
 import { EditorContent, useEditor } from '@tiptap/react';
 import type { DocEntry } from '../../../platform/types';
 import { docsFileUrl, resolveTreePath, treePathFrom } from '../../../read-view/links';
@@ -15,6 +15,7 @@ import { ImageDialog } from '../ImageDialog';
 import { LinkDialog } from './LinkDialog';
 import { richExtensions } from './schema';
 import { Toolbar } from './Toolbar';
+import './editor.css';
 
 export interface RichEditorProps {
   projectRoot: string;
@@ -48,6 +49,8 @@ export function RichEditor(props: RichEditorProps) {
   const latest = useLatest(props);
   const sources = useRef<BodySources | null>(null);
   const loadedFor = useRef<string | null>(null);
+  // The body this editor last reported: coming back as the input, it needs no comparing.
+  const reported = useRef<string | null>(null);
   const [dialog, setDialog] = useState<'link' | 'image' | null>(null);
 
   const context = (editor: Editor) => ({ schema: editor.schema, projectRoot, relPath: latest.current.pagePath });
@@ -62,21 +65,22 @@ export function RichEditor(props: RichEditorProps) {
     latest.current.onConflictCount?.(countConflicts(opened.doc));
   };
 
-  const insertImages = (view: EditorView, files: File[], at?: number) => {
-    const { schema } = view.state;
-    let tr = view.state.tr;
-    let pos = at ?? tr.selection.from;
-    for (const file of files) {
-      const src = uploads.start(latest.current.pagePath, file);
-      const image = schema.nodes.image!.create({ src, alt: file.name });
-      tr = at === undefined ? tr.replaceSelectionWith(image) : tr.insert(pos, image);
-      pos += image.nodeSize;
-    }
-    view.dispatch(tr);
-  };
-
-  const editor = useEditor({
-    extensions: [
+  // Built once: new extensions or props on a render would make the editor reconfigure its
+  // whole view, which on a long page costs more than the keystroke that caused the render.
+  const [setup] = useState(() => {
+    const insertImages = (view: EditorView, files: File[], at?: number) => {
+      const { schema } = view.state;
+      let tr = view.state.tr;
+      let pos = at ?? tr.selection.from;
+      for (const file of files) {
+        const src = latest.current.uploads.start(latest.current.pagePath, file);
+        const image = schema.nodes.image!.create({ src, alt: file.name });
+        tr = at === undefined ? tr.replaceSelectionWith(image) : tr.insert(pos, image);
+        pos += image.nodeSize;
+      }
+      view.dispatch(tr);
+    };
+    const extensions = [
       ...richExtensions(),
       Extension.create({
         name: 'richEditorKeys',
@@ -87,9 +91,8 @@ export function RichEditor(props: RichEditorProps) {
           },
         }),
       }),
-    ],
-    immediatelyRender: true,
-    editorProps: {
+    ];
+    const editorProps: EditorProps = {
       attributes: {
         class: 'prose-doc mx-auto min-h-full max-w-[48rem] p-8 outline-none select-text',
         'aria-label': 'Page text',
@@ -109,15 +112,24 @@ export function RichEditor(props: RichEditorProps) {
         insertImages(view, files, view.posAtCoords({ left: event.clientX, top: event.clientY })?.pos);
         return true;
       },
-    },
+    };
+    return { extensions, editorProps };
+  });
+
+  const editor = useEditor({
+    extensions: setup.extensions,
+    immediatelyRender: true,
+    editorProps: setup.editorProps,
     onUpdate: ({ editor: e }) => {
-      latest.current.onChange(markdown(e));
+      reported.current = markdown(e);
+      latest.current.onChange(reported.current);
       latest.current.onConflictCount?.(countConflicts(e.state.doc));
     },
   });
 
   // The first page, another page, or the draft changed outside the editor.
   useLayoutEffect(() => {
+    if (loadedFor.current === pagePath && body === reported.current) return;
     if (loadedFor.current !== pagePath || body.trim() !== markdown(editor).trim()) load(editor, body);
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [editor, body, pagePath]);
