@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import fc from 'fast-check';
 import { editParagraph, openPage, paragraphPositions, roundTripPage, type HeadlessPage } from './headless';
+import { lexBody, markdown } from './markdown';
 
 const opened: HeadlessPage[] = [];
 const open = (text: string) => {
@@ -156,6 +157,15 @@ const page = fc
   .map(([head, blocks, end]) => head + blocks.map(([b, sep], i) => (i ? sep : '') + b).join('') + end);
 
 describe('property tests', () => {
+  it('the page lexer with its faster block rules gives the library\'s own tokens', () => {
+    // Blocks also meet without a blank line, where setext underlines and lazy lines decide.
+    const body = fc
+      .array(fc.tuple(block, fc.constantFrom('\n', '\n\n', '\n  \n')), { minLength: 1, maxLength: 8 })
+      .map((blocks) => blocks.map(([b, sep]) => b + sep).join(''));
+    const same = (text: string) => JSON.stringify(lexBody(text)) === JSON.stringify(markdown.lexer(text));
+    fc.assert(fc.property(body, same), { numRuns: 300 });
+  });
+
   it('a random page survives open → save byte for byte', () => {
     fc.assert(fc.property(page, (text) => roundTripPage(text) === text), { numRuns: 150 });
   });
