@@ -3,6 +3,7 @@ import { ImageUp } from 'lucide-react';
 import { invoke } from '../../platform/bridge';
 import { docsFileUrl } from '../../read-view/links';
 import { Modal } from '../../ui/Modal';
+import { useRequests } from '../../ui/requests';
 import { firstImage, uploadImage } from '../assets';
 
 interface Props {
@@ -22,16 +23,14 @@ export function ImageDialog({ projectRoot, onInsert, onError, onClose }: Props) 
   const [assets, setAssets] = useState<string[] | null>(null);
   const [uploading, setUploading] = useState(false);
 
+  const requests = useRequests();
   useEffect(() => {
-    let live = true;
+    const current = requests.latest();
     invoke('list_assets', { projectRoot }).then(
-      (paths) => live && setAssets(paths),
-      () => live && setAssets([]),
+      (paths) => current() && setAssets(paths),
+      () => current() && setAssets([]),
     );
-    return () => {
-      live = false;
-    };
-  }, [projectRoot]);
+  }, [projectRoot, requests]);
 
   const upload = async (file: File | null) => {
     if (!file || uploading) return;
