@@ -1,5 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { EditorView } from '@codemirror/view';
+import type { Editor } from '@tiptap/core';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { FakeCommands } from '../test/fakeBackend';
 import { installFakeProject } from '../test/fakeProject';
@@ -109,6 +110,29 @@ describe('workspace', () => {
     key('s', { ctrlKey: true });
     expect(await screen.findByText('Saved index.md')).toBeTruthy();
     expect(disk.get('index.md')).toBe(page);
+  });
+
+  it('in the rich editor, formatting keys win and Ctrl+S saves; outside it, the same keys are the window\'s', async () => {
+    const { disk } = open({ 'index.md': 'Some words.\n' }, {}, 'rich');
+    await screen.findByText('Some words.');
+    key('e', { ctrlKey: true });
+    const text = await screen.findByRole('textbox', { name: 'Page text' });
+    const editor = (text as HTMLElement & { editor: Editor }).editor;
+    const sidebar = screen.getByRole('complementary', { name: 'Sidebar' });
+    const width = sidebar.style.width;
+    act(() => void editor.commands.setTextSelection({ from: 1, to: 5 }));
+    text.focus();
+    fireEvent.keyDown(text, { key: 'b', code: 'KeyB', ctrlKey: true });
+    expect(editor.isActive('bold')).toBe(true);
+    expect(sidebar.style.width).toBe(width);
+    fireEvent.keyDown(text, { key: 's', code: 'KeyS', ctrlKey: true });
+    expect(await screen.findByText('Saved index.md')).toBeTruthy();
+    expect(disk.get('index.md')).toBe('**Some** words.\n');
+
+    // Without the rich editor, Ctrl+B is the sidebar's again.
+    fireEvent.click(screen.getByRole('tab', { name: 'Markdown' }));
+    key('b', { ctrlKey: true });
+    expect(sidebar.style.width).toBe('0px');
   });
 
   it('reads its preferences: a stored sidebar width of 900 opens at 560, "abc" at 280', async () => {

@@ -81,6 +81,11 @@ describe('the rich editor', () => {
     expect(onChange).not.toHaveBeenCalled();
   });
 
+  it('an empty page shows the placeholder', () => {
+    setup('');
+    expect(document.querySelector('.ProseMirror p')?.getAttribute('data-placeholder')).toBe('Start writing…');
+  });
+
   it('counts conflict blocks as soon as a page is shown', () => {
     const onConflictCount = vi.fn();
     setup('<<<<<<< mine\na\n=======\nb\n>>>>>>> theirs\n\ntext\n', { onConflictCount });
