@@ -19,7 +19,6 @@ import { OutlinePanel } from './OutlinePanel';
 import { OutsideChangeDialog } from './OutsideChangeDialog';
 import { neighbours } from './pages';
 import { clampSidebar, SIDEBAR_DEFAULT } from './prefs';
-import { PropertiesPanel } from './properties/PropertiesPanel';
 import { Sidebar } from './sidebar/Sidebar';
 import { currentText, editable, selectedEntry, type WorkspaceState } from './state';
 import { UnsavedDialog, type Destination } from './UnsavedDialog';
@@ -35,7 +34,7 @@ export interface WorkspaceProps {
 }
 
 const RIGHT_PANEL = 240;
-// The editors and their libraries load when the user first edits.
+// The editors, the properties panel and their libraries load when the user first edits.
 const editorChunk = lazyModule(() => import('./editors/EditorPane'));
 const whole = (s: WorkspaceState) => s;
 const ignore = () => {};
@@ -287,13 +286,15 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
           <div style={{ width: RIGHT_PANEL }} className="h-full">
             {rightShown &&
               (editing && text !== null ? (
-                <PropertiesPanel
-                  key={entry.rel_path}
-                  projectRoot={root}
-                  text={text}
-                  onChange={(t) => workspace.setDraft(entry.rel_path, t)}
-                  onError={(message) => workspace.showToast('error', message)}
-                />
+                editors && (
+                  <editors.PropertiesPanel
+                    key={entry.rel_path}
+                    projectRoot={root}
+                    text={text}
+                    onChange={(t) => workspace.setDraft(entry.rel_path, t)}
+                    onError={(message) => workspace.showToast('error', message)}
+                  />
+                )
               ) : (
                 <OutlinePanel key={entry.rel_path} items={outline} scroller={scroller} />
               ))}

@@ -39,3 +39,6 @@ export function EditorPane({ workspace, projectRoot, pagePath, text, onSave }: P
     />
   );
 }
+
+// Shown only in edit mode, so it comes with the editors.
+export { PropertiesPanel } from '../properties/PropertiesPanel';
