@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 
@@ -318,7 +319,11 @@ public:
         unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
         std::vector<std::vector<Page>> found(n);
         std::vector<std::thread> helpers;
-        for (unsigned i = 1; i < n; ++i) helpers.emplace_back([&w, &found, i] { w.work(found[i]); });
+        try {
+            for (unsigned i = 1; i < n; ++i) helpers.emplace_back([&w, &found, i] { w.work(found[i]); });
+        } catch (const std::system_error&) {
+            // No thread to spare: fewer hands read the same folders.
+        }
         w.work(found[0]);
         for (auto& t : helpers) t.join();
         std::vector<Page> pages = std::move(found[0]);
