@@ -7,57 +7,13 @@
 // Image and link addresses are passed through as written (no URL encoding),
 // so that what the editor writes back is what the page had.
 import { Lexer, Marked, Tokenizer, type Tokens, type TokensList, type TokenizerAndRendererExtension } from 'marked';
+import { matchConflict, type ConflictHunk } from './conflictHunk';
 
 export const escapeHtml = (text: string) =>
   text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
 
 /** Escaped, with newlines as character references: a carrier is always one line of HTML. */
 const carrierText = (text: string) => escapeHtml(text).replace(/\n/g, '&#10;');
-
-export interface ConflictHunk {
-  raw: string;
-  ours: string;
-  /** The three-way base section's lines (after "|||||||"), null for a two-way hunk. */
-  base: string | null;
-  theirs: string;
-}
-
-/**
- * A conflict hunk at the start of `src`: a line beginning with seven "<", the
- * ours lines up to a line beginning with seven "|" (a three-way base section,
- * not part of ours) or a line that is exactly seven "=", then the theirs lines
- * up to a line beginning with seven ">". Null when `src` does not start with
- * a complete hunk.
- */
-export function matchConflict(src: string): ConflictHunk | null {
-  if (!src.startsWith('<<<<<<<')) return null;
-  let at = src.indexOf('\n');
-  if (at < 0) return null;
-  at += 1;
-  const ours: string[] = [];
-  const theirs: string[] = [];
-  let base: string[] | null = null;
-  let side: 'ours' | 'base' | 'theirs' = 'ours';
-  while (at <= src.length) {
-    const nl = src.indexOf('\n', at);
-    const end = nl < 0 ? src.length : nl;
-    const line = src.slice(at, end);
-    if (side === 'theirs' && line.startsWith('>>>>>>>')) {
-      const rawEnd = nl < 0 ? src.length : nl + 1;
-      return { raw: src.slice(0, rawEnd), ours: ours.join('\n'), base: base && base.join('\n'), theirs: theirs.join('\n') };
-    }
-    if (line === '=======' && side !== 'theirs') side = 'theirs';
-    else if (side === 'ours' && line.startsWith('|||||||')) {
-      side = 'base';
-      base = [];
-    } else if (side === 'ours') ours.push(line);
-    else if (side === 'base') base!.push(line);
-    else theirs.push(line);
-    if (nl < 0) break;
-    at = nl + 1;
-  }
-  return null;
-}
 
 export interface VimoraFence {
   raw: string;

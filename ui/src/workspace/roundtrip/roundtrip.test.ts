@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { editParagraph, openPage, type HeadlessPage } from './headless';
-import { matchConflict } from './markdown';
+import { hasConflictHunk, matchConflict } from './conflictHunk';
 import { assetUrlDocPath } from './paths';
 import { splitPage, joinPage, writeBody, type BodySources } from './index';
 
@@ -203,6 +203,20 @@ describe('conflict hunks', () => {
     const page = open(md);
     expect(blocks(page.editor.state.doc)).not.toContain('conflictBlock');
     expect(page.save()).toBe(md);
+  });
+});
+
+describe('a page that still holds a conflict hunk', () => {
+  it.each([
+    ['a two-way hunk after text', 'intro\n<<<<<<< HEAD\na\n=======\nb\n>>>>>>> x\n', true],
+    ['a three-way hunk at the start', '<<<<<<< HEAD\na\n||||||| base\no\n=======\nb\n>>>>>>> x', true],
+    ['inside a code block too: it would be staged all the same', '```\n<<<<<<< HEAD\na\n=======\nb\n>>>>>>> x\n```\n', true],
+    ['a resolved page', 'a\n\nb\n', false],
+    ['markers not at a line start', 'x <<<<<<< HEAD\na\n=======\nb\n>>>>>>> x\n', false],
+    ['no closing marker', '<<<<<<< HEAD\na\n=======\nb\n', false],
+    ['a setext underline is not the middle marker', '<<<<<<< HEAD\nTitle\n========\n>>>>>>> x\n', false],
+  ])('%s', (_, text, expected) => {
+    expect(hasConflictHunk(text)).toBe(expected);
   });
 });
 
