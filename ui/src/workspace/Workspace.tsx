@@ -20,6 +20,7 @@ import { OutsideChangeDialog } from './OutsideChangeDialog';
 import { neighbours } from './pages';
 import { clampSidebar, SIDEBAR_DEFAULT } from './prefs';
 import { Sidebar } from './sidebar/Sidebar';
+import { StatusBar } from './status/StatusBar';
 import { currentText, editable, selectedEntry, type WorkspaceState } from './state';
 import { UnsavedDialog, type Destination } from './UnsavedDialog';
 
@@ -302,7 +303,7 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
         </aside>
       </div>
 
-      <footer className="h-7 shrink-0 border-t border-zinc-200 dark:border-zinc-800" aria-label="Status bar" />
+      <StatusBar workspace={workspace} projectRoot={root} entry={entry} hasDraft={hasDraft} />
 
       <Toast toast={state.toast} onGone={(id) => state.toast?.id === id && workspace.store.dispatch({ type: 'toast', toast: null })} />
       {unsaved && (

@@ -1,7 +1,7 @@
 // The workspace's effects: the commands it sends and what their answers do to
 // its state. One controller per open project; views call it and read the store.
 import { invoke, listenCoalesced } from '../platform/bridge';
-import type { DocEntry } from '../platform/types';
+import type { DocEntry, SyncStatus } from '../platform/types';
 import { createRequests } from '../ui/requests';
 import { createStore, type Store } from '../ui/store';
 import { toast, type ToastKind } from '../ui/Toast';
@@ -43,7 +43,8 @@ export interface Workspace {
   /** Deletes a page and its sub-pages; their drafts go with them. Rejects with the backend's text. */
   remove(relPath: string): Promise<void>;
   refreshGit(): Promise<void>;
-  refreshSync(fetch: boolean): Promise<void>;
+  /** The new sync status, or null when git could not say. */
+  refreshSync(fetch: boolean): Promise<SyncStatus | null>;
   setPrefs(prefs: Partial<Prefs>): void;
   showToast(kind: ToastKind, message: string, durationMs?: number): void;
   /** Images pasted or dropped into pages, uploading. */
@@ -94,13 +95,15 @@ export function createWorkspace(projectRoot: string): Workspace {
     if (current()) store.dispatch({ type: 'git', changed, lastCommit });
   };
 
-  const refreshSync = async (fetch: boolean) => {
+  const refreshSync = async (fetch: boolean): Promise<SyncStatus | null> => {
     const current = lifetime.concurrent();
     try {
       const sync = await invoke('git_sync_status', { projectRoot, fetch });
       if (current()) store.dispatch({ type: 'sync', sync });
+      return sync;
     } catch {
       // Sync stays as it was.
+      return null;
     }
   };
 

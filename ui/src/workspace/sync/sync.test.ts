@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { commitMessage } from './commitMessage';
+import type { SyncStatus } from '../../platform/types';
 import { describe as describeError, explain, readGitError } from './gitError';
+import { commitDate, syncToast } from './syncResult';
 
 describe('reading a git error', () => {
   it.each([
@@ -51,5 +53,27 @@ describe('the generated commit message', () => {
     ['more than three paths', [f('1.md', ' M'), f('2.md', ' M'), f('3.md', ' M'), f('4.md', ' M'), f('5.md', ' M')], 'Update 5 docs: 1.md, 2.md, 3.md (+2 more)'],
   ])('%s', (_, changed, message) => {
     expect(commitMessage(changed)).toBe(message);
+  });
+});
+
+describe('the sync button\'s report', () => {
+  const status = (over: Partial<SyncStatus>): SyncStatus => ({
+    branch: 'main', upstream: 'origin/main', ahead: 0, behind: 0, fetched: true, fetch_error: null, ...over,
+  });
+  it.each([
+    ['git could not run', null, 'error', 'Sync failed: could not run git'],
+    ['the fetch failed', status({ fetch_error: 'Could not resolve host' }), 'error', 'Sync failed: Could not resolve host'],
+    ['no upstream', status({ upstream: null }), 'info', 'Branch "main" has no upstream configured'],
+    ['up to date', status({}), 'success', 'Up to date with origin/main'],
+    ['one to pull', status({ behind: 1 }), 'info', '1 new commit to pull'],
+    ['both ways', status({ behind: 3, ahead: 2 }), 'info', '3 new commits to pull · 2 unpushed'],
+    ['only ahead', status({ ahead: 1 }), 'info', '1 unpushed'],
+  ])('%s', (_, result, kind, message) => {
+    expect(syncToast(result)).toEqual({ kind, message });
+  });
+
+  it('shows a commit date in the locale, and nothing for an invalid one', () => {
+    expect(commitDate('2026-03-05T12:07:00Z', 'en-US')).toMatch(/^Mar [456], \d{1,2}:\d{2}\s?(AM|PM)$/);
+    expect(commitDate('not a date')).toBe('');
   });
 });
