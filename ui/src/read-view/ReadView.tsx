@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useState } from 'react';
-import { ChevronLeft, ChevronRight, Pencil } from 'lucide-react';
+import { ChevronLeft, ChevronRight } from 'lucide-react';
+import { DraftPill } from '../ui/DraftPill';
 import { PageIcon } from '../ui/PageIcon';
 import { useRequests } from '../ui/requests';
 import { splitFrontMatter } from './frontMatter';
@@ -129,15 +130,7 @@ export function ReadView({
             <PageIcon name={icon} size={28} strokeWidth={1.75} className="shrink-0 text-zinc-500 dark:text-zinc-400" />
           )}
           <h1 className="text-3xl font-bold tracking-tight text-zinc-900 dark:text-zinc-50">{heading}</h1>
-          {isDraft && (
-            <span
-              title="Unsaved draft — press ⌘S to save"
-              className="inline-flex shrink-0 items-center gap-1 rounded-full bg-amber-100 px-2 py-0.5 text-xs font-medium text-amber-900 dark:bg-amber-900/50 dark:text-amber-200"
-            >
-              <Pencil className="h-3 w-3" aria-hidden="true" />
-              Draft
-            </span>
-          )}
+          {isDraft && <DraftPill className="px-2 py-0.5" />}
         </header>
         <PageContext.Provider value={context}>
           <div className="prose-doc">

@@ -1,10 +1,11 @@
 // The project window's bottom line: the page's draft state and last commit, the branch
 // and how it stands with its upstream, the commit history, and sync.
 import { useEffect, useRef, useState } from 'react';
-import { ArrowDown, ArrowUp, Check, GitBranch, Pencil, RefreshCw } from 'lucide-react';
+import { ArrowDown, ArrowUp, Check, GitBranch, RefreshCw } from 'lucide-react';
 import { invoke } from '../../platform/bridge';
 import type { CommitRecord, DocEntry } from '../../platform/types';
 import { useWindowCommands } from '../../ui/commands';
+import { DraftPill } from '../../ui/DraftPill';
 import { useKeys } from '../../ui/keymap';
 import { useRequests } from '../../ui/requests';
 import { useStore } from '../../ui/store';
@@ -98,15 +99,7 @@ export function StatusBar({ workspace, projectRoot, entry, hasDraft }: Props) {
           aria-expanded={history === 'file'}
           onClick={() => toggle('file')}
         >
-          {hasDraft && (
-            <span
-              title="Unsaved draft — press ⌘S to save"
-              className="inline-flex shrink-0 items-center gap-1 rounded-full bg-amber-100 px-1.5 font-medium text-amber-900 dark:bg-amber-900/50 dark:text-amber-200"
-            >
-              <Pencil className="h-3 w-3" aria-hidden="true" />
-              Draft
-            </span>
-          )}
+          {hasDraft && <DraftPill className="px-1.5" />}
           {pageStatus && (
             <span
               role="img"
