@@ -5,7 +5,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { promisify } from 'node:util';
-import { makeDemoProject, sendKeys, startSession, waitFor } from '../tests/e2e/lib.mjs';
+import { makeDemoProject, openProject, percentile, sendKeys, startSession, treeRow, typeText, waitFor, xWindowId } from '../tests/e2e/lib.mjs';
 
 const execFileP = promisify(execFile);
 const WINDOW = '.* — acme-handbook';
@@ -25,9 +25,6 @@ function largePage() {
   return parts.join('\n');
 }
 
-const sorted = (values) => [...values].sort((a, b) => a - b);
-const percentile = (values, p) => sorted(values)[Math.min(values.length - 1, Math.floor(values.length * p))];
-
 test('rich editor figures', async (t) => {
   const demo = makeDemoProject('editor bench');
   const page = largePage();
@@ -36,9 +33,8 @@ test('rich editor figures', async (t) => {
   await browser.setTimeout({ script: 120000 });
   const lines = [];
   try {
-    await browser.url(`tolvarine-docs://app/index.html?path=${encodeURIComponent(demo)}`);
-    await waitFor('the project window', () => browser.execute(() => document.visibilityState === 'visible'));
-    await (await browser.$('//div[@role="treeitem"][.//span[normalize-space(.)="Large page"]]')).click();
+    await openProject(browser, demo);
+    await (await treeRow(browser, 'Large page')).click();
     await waitFor('the page read', () => browser.execute(() => document.querySelector('article h1')?.textContent === 'Large page'), { timeout: 30000 });
 
     // Opening: from Ctrl+E to the last paragraph in the editor; the first time also loads the editors' code.
@@ -94,11 +90,11 @@ test('rich editor figures', async (t) => {
         setTimeout(() => window.__benchFrames.push(performance.now() - t0), 0);
       }, { capture: true });
     });
-    await execFileP('xdotool', ['type', '--delay', '60', 'x'.repeat(KEYS)]);
+    await typeText('x'.repeat(KEYS), 60);
     await waitFor('every key handled', () => browser.execute((n) => window.__benchKeys.length >= n, KEYS), { timeout: 30000 });
     const keys = await browser.execute(() => window.__benchKeys);
     const frames = await browser.execute(() => window.__benchFrames);
-    const title = (await execFileP('xdotool', ['getwindowname', (await execFileP('xdotool', ['search', '--onlyvisible', '--name', WINDOW])).stdout.trim().split('\n')[0]])).stdout.trim();
+    const title = (await execFileP('xdotool', ['getwindowname', await xWindowId(WINDOW)])).stdout.trim();
 
     const kb = Math.round(page.length / 1024);
     lines.push(`rich editor on a ${kb} kB page:`);

@@ -4,7 +4,7 @@ import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 import { test } from 'node:test';
-import { build, makeDemoProject, startSession, waitFor } from '../tests/e2e/lib.mjs';
+import { build, makeDemoProject, median, projectUrl, startSession, waitFor } from '../tests/e2e/lib.mjs';
 
 const RUNS = 5;
 const LANGUAGES = ['typescript', 'python', 'go', 'rust', 'java', 'bash', 'json', 'sql', 'css', 'yaml'];
@@ -22,7 +22,6 @@ function largePage() {
   }
   return parts.join('\n');
 }
-
 
 const assets = join(build, 'ui-dist', 'assets');
 
@@ -70,7 +69,6 @@ const openAndTime = (browser, linkText, lastWords, diagrams, codes) =>
     return at;
   }, linkText, lastWords, diagrams, codes);
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (v) => (v === undefined ? '—' : `${Math.round(v)} ms`);
 
 test('read view figures', async (t) => {
@@ -90,7 +88,7 @@ test('read view figures', async (t) => {
     const picker = scriptSizes(closure([entry]));
     const ordinary = scriptSizes(closure([entry, workspace]));
     await waitFor('the picker', () => browser.execute(() => document.visibilityState === 'visible'));
-    const project = `tolvarine-docs://app/index.html?path=${encodeURIComponent(demo)}`;
+    const project = projectUrl(demo);
     await browser.url(project);
     await waitFor('the index page', () => browser.execute(() => document.querySelector('article h1')?.textContent === 'Bench'));
     const plain = await openAndTime(browser, 'plain', 'without an icon', 0, 0);

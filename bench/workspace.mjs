@@ -3,15 +3,13 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { makeDemoProject, startSession, waitFor } from '../tests/e2e/lib.mjs';
+import { makeDemoProject, median, projectUrl, startSession, waitFor } from '../tests/e2e/lib.mjs';
 
 const FOLDERS = 100;
 const PER_FOLDER = 100;
 const RUNS = 7;
 // The workspace's CHANGES_QUIET_MS: how long a burst of events must be quiet before the reload.
 const CHANGES_QUIET_MS = 100;
-
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 test('page tree figures', async (t) => {
   const demo = makeDemoProject('tree bench');
@@ -26,7 +24,7 @@ test('page tree figures', async (t) => {
   const lines = [];
   try {
     await waitFor('the picker', () => browser.execute(() => document.visibilityState === 'visible'));
-    await browser.url(`tolvarine-docs://app/index.html?path=${encodeURIComponent(demo)}`);
+    await browser.url(projectUrl(demo));
     await waitFor('the tree', () => browser.execute(() => document.querySelectorAll('[role="treeitem"]').length > 0), { timeout: 30000 });
     const total = await browser.execute(async (root) => {
       const reply = JSON.parse(await window.webkit.messageHandlers.ipc.postMessage(JSON.stringify({ cmd: 'list_docs', args: { projectRoot: root } })));

@@ -3,14 +3,13 @@
 // and failing without leaving a temporary address), the page properties, and a
 // page whose wireframe import list must survive an edit.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import { mkdirSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { promisify } from 'node:util';
-import { assertAccessible, captureWindow, makeDemoProject, screenshots, sendKeys, setTheme, startSession, waitFor } from './lib.mjs';
+import {
+  assertAccessible, captureWindow, makeDemoProject, openProject, screenshots, sendKeys, setTheme, startSession, treeRow, typeText, waitFor,
+} from './lib.mjs';
 
-const execFileP = promisify(execFile);
 const demo = makeDemoProject();
 const docs = join(demo, '.project', 'docs');
 const WINDOW = '.* — acme-handbook';
@@ -43,8 +42,7 @@ describe('the editors', () => {
   before(async () => {
     mkdirSync(screenshots, { recursive: true });
     browser = await startSession();
-    await browser.url(`tolvarine-docs://app/index.html?path=${encodeURIComponent(demo)}`);
-    await waitFor('the project window to be shown', () => browser.execute(() => document.visibilityState === 'visible'));
+    await openProject(browser, demo);
   });
 
   after(async () => {
@@ -52,8 +50,7 @@ describe('the editors', () => {
   });
 
   const keys = (...k) => sendKeys(WINDOW, ...k);
-  const typeText = (text) => execFileP('xdotool', ['type', '--delay', '20', text]);
-  const row = (name) => browser.$(`//div[@role="treeitem"][.//span[normalize-space(.)="${name}"]]`);
+  const row = (name) => treeRow(browser, name);
   const flavour = (name) => browser.$(`//div[@role="tablist"][@aria-label="Editor flavor"]//button[normalize-space(.)="${name}"]`);
   const rich = () => browser.$('.ProseMirror');
   const source = () => browser.$('.cm-content');

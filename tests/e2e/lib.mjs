@@ -124,6 +124,26 @@ export async function captureWindow(browser, file) {
   return file;
 }
 
+// Figures of the benchmarks: the value below which the share `p` of `values` lies, and the median.
+export const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
+export const median = (values) => percentile(values, 0.5);
+
+// The address of a project window's document.
+export const projectUrl = (project) => `tolvarine-docs://app/index.html?path=${encodeURIComponent(project)}`;
+
+// Turns the session's window into a project window and waits until it is shown.
+export async function openProject(browser, project) {
+  await browser.url(projectUrl(project));
+  await waitFor('the project window to be shown', () => browser.execute(() => document.visibilityState === 'visible'));
+}
+
+// The page tree's row titled `name`.
+export const treeRow = (browser, name) => browser.$(`//div[@role="treeitem"][.//span[normalize-space(.)="${name}"]]`);
+
+// Types `text` with real key events into the focused field. The keys may still be arriving
+// when this returns: wait for what they type before the next action.
+export const typeText = (text, delayMs = 20) => execFileP('xdotool', ['type', '--delay', String(delayMs), text]);
+
 // The X window id of the first visible window whose title matches `pattern`.
 export async function xWindowId(pattern) {
   const { stdout } = await execFileP('xdotool', ['search', '--sync', '--onlyvisible', '--name', pattern]);

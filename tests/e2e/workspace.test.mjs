@@ -9,7 +9,8 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import {
-  assertAccessible, captureWindow, makeDemoProject, screenshots, sendKeys, setTheme, startSession, waitFor, xWindowId,
+  assertAccessible, captureWindow, makeDemoProject, openProject, screenshots, sendKeys, setTheme, startSession, treeRow, typeText,
+  waitFor, xWindowId,
 } from './lib.mjs';
 
 const execFileP = promisify(execFile);
@@ -29,8 +30,7 @@ describe('the project workspace', () => {
   before(async () => {
     mkdirSync(screenshots, { recursive: true });
     browser = await startSession();
-    await browser.url(`tolvarine-docs://app/index.html?path=${encodeURIComponent(demo)}`);
-    await waitFor('the project window to be shown', () => browser.execute(() => document.visibilityState === 'visible'));
+    await openProject(browser, demo);
   });
 
   after(async () => {
@@ -39,15 +39,13 @@ describe('the project workspace', () => {
 
   const pageTitle = () => browser.execute(() => document.querySelector('article h1')?.textContent ?? null);
   const rows = () => browser.execute(() => [...document.querySelectorAll('[role="treeitem"]')].map((r) => r.textContent));
-  const row = (name) => browser.$(`//div[@role="treeitem"][.//span[normalize-space(.)="${name}"]]`);
+  const row = (name) => treeRow(browser, name);
   // The native window's title (the document's own stays the application's name).
   const windowTitle = async () => {
     const id = await xWindowId(WINDOW);
     return (await execFileP('xdotool', ['getwindowname', id])).stdout.trim();
   };
   const keys = (...k) => sendKeys(WINDOW, ...k);
-  // Typed with real key events into the focused field.
-  const typeText = (text) => execFileP('xdotool', ['type', '--delay', '20', text]);
 
   // Screen position of the page's top-left corner, found by moving the real pointer.
   async function pageOrigin() {

@@ -20,7 +20,8 @@ export function folderOf(relPath: string): string {
   return slash < 0 ? '' : relPath.slice(0, slash);
 }
 
-function decode(segment: string): string {
+/** Percent-decoded, or as written when it is not valid percent-encoding. */
+export function decode(segment: string): string {
   try {
     return decodeURIComponent(segment);
   } catch {

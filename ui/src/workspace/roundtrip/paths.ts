@@ -2,7 +2,7 @@
 // stored asset paths: the read view's link rule (read-view/links.ts) decides
 // what a path means; this file only adds the inverse direction.
 import { assetUrl } from '../../platform/bridge';
-import { docsFilePath, hasScheme, imageSrc, normaliseSegments } from '../../read-view/links';
+import { decode, docsFilePath, hasScheme, imageSrc, normaliseSegments } from '../../read-view/links';
 
 /** What the image rule leaves alone: empty, a scheme (also blob:, data:), "//". */
 export const keepsImageSrc = (src: string) => src === '' || hasScheme(src) || src.startsWith('//');
@@ -11,14 +11,6 @@ export const keepsImageSrc = (src: string) => src === '' || hasScheme(src) || sr
 export function editorImageSrc(src: string, projectRoot: string, relPath: string): string | null {
   if (keepsImageSrc(src)) return null;
   return imageSrc(src, projectRoot, relPath) ?? null;
-}
-
-function decode(segment: string): string {
-  try {
-    return decodeURIComponent(segment);
-  } catch {
-    return segment;
-  }
 }
 
 // The shell's own form (platform/bridge.ts) and the two other forms pages may hold.
