@@ -24,6 +24,10 @@ Result<std::string> checked(GitRun r) {
     return std::move(r.out);
 }
 
+// A path as a pathspec that matches that one path: glob characters and a leading dash
+// or colon mean nothing.
+std::string literal(std::string_view path) { return ":(literal)" + std::string(path); }
+
 template <class F>
 void for_each_piece(std::string_view text, char sep, F&& f) {
     size_t start = 0;
@@ -242,10 +246,14 @@ LocalChanges local_changes(const std::string& root) {
     std::vector<std::string> top_paths;
     auto r = run_git_plain(root, {"status", "--porcelain", "-z"}, GitOutput::Bytes);
     if (!r) return changes;
-    bool skip_next = false;
+    bool source_next = false;  // the next record is the path a rename or copy came from
+    bool rename = false;
     for_each_piece(*r, '\0', [&](std::string_view rec) {
-        if (skip_next) {  // the path a rename or copy came from
-            skip_next = false;
+        if (source_next) {
+            source_next = false;
+            // Setting aside only a rename's new path would leave the old one's deletion
+            // behind; a copy leaves its source as it was.
+            if (rename && is_valid_utf8(rec)) top_paths.emplace_back(rec);
             return;
         }
         if (rec.size() < 3) return;
@@ -253,7 +261,8 @@ LocalChanges local_changes(const std::string& root) {
         if ((code[0] == ' ' && code[1] == ' ') || is_conflict_code(code)) return;
         changes.any = true;
         if (is_valid_utf8(rec.substr(3))) top_paths.emplace_back(rec.substr(3));
-        skip_next = code.find_first_of("RC") != std::string_view::npos;
+        source_next = code.find_first_of("RC") != std::string_view::npos;
+        rename = code.find('R') != std::string_view::npos;
     });
     if (top_paths.empty()) return changes;
     const std::string prefix = project_prefix(root);
@@ -293,8 +302,25 @@ Result<Json> git_reset_to_remote(const std::string& root) {
     return upstream;
 }
 
+// Puts back in the index those of `paths` that HEAD holds but the index no longer does (a
+// staged deletion, the old path of a staged rename): `stash push` stages its paths with a
+// `git add` that fails on a path gone from both the index and the working tree. They
+// stay deleted in the working tree. Fails with git's classified failure.
+Status unstage_deletions(const std::string& root, const std::vector<std::string>& paths) {
+    std::vector<std::string> diff{"diff", "--cached", "--no-renames", "--name-only", "--diff-filter=D", "-z", "--"};
+    for (const auto& p : paths) diff.push_back(literal(p));
+    const std::string deleted = TRY(checked(run_git(root, diff)));
+    if (deleted.empty()) return {};
+    std::vector<std::string> reset{"reset", "-q", "--"};
+    for_each_piece(deleted, '\0',
+                   [&](std::string_view top_path) { reset.push_back(":(top,literal)" + std::string(top_path)); });
+    TRY(checked(run_git(root, reset)));
+    return {};
+}
+
 // Whether anything was set aside. Fails with git's classified failure.
 Result<Json> git_stash_push(const std::string& root, const std::vector<std::string>& paths, const std::string& message) {
+    if (!paths.empty()) TRY(unstage_deletions(root, paths));
     std::vector<std::string> args{"stash", "push", "--include-untracked"};
     if (!trim_space(message).empty()) {
         args.push_back("-m");

@@ -126,9 +126,9 @@ TEST_F(GitChangeTest, PullRefusesLocalChangesAnywhereWithoutAskingTheRemote) {
     const std::vector<Case> cases = {
         {"untracked file outside the docs", [&](const std::string& r) { write(r, "scratch.txt", "x"); }, {"scratch.txt"}},
         {"changed page", [&](const std::string& r) { write(r, ".project/docs/index.md", "x"); }, {".project/docs/index.md"}},
-        {"staged rename lists the new path only",
+        {"staged rename lists the new path and the old one",
          [&](const std::string& r) { git(r, {"mv", "README.md", "READ ME.md"}); },
-         {"READ ME.md"}},
+         {"READ ME.md", "README.md"}},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -281,6 +281,54 @@ TEST_F(GitChangeTest, StashPopThatClashesIsAConflict) {
 
     EXPECT_EQ(git_error("git_stash_pop", root(repo)).dump(),
               R"({"kind":"merge_conflict","files":[".project/docs/index.md"]})");
+}
+
+// git's own staging inside `stash push` cannot name a path gone from both the index and the
+// working tree; the pull's list names such paths, and setting them aside must still work.
+TEST_F(GitChangeTest, AStagedRenameOrDeletionIsSetAsideForAPullAndComesBack) {
+    std::string seed = seeded_clone("alice");
+    write(seed, ".project/docs/guide.md", "# Guide\n");
+    commit_all(seed, "guide");
+    git(seed, {"push", "-q"});
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> change;  // git arguments
+        Json listed;
+        const char* published;  // name-status of the commit that publishes it afterwards
+    };
+    const std::vector<Case> cases = {
+        {"rename",
+         {"mv", ".project/docs/guide.md", ".project/docs/start.md"},
+         {".project/docs/start.md", ".project/docs/guide.md"},
+         "R100\t.project/docs/guide.md\t.project/docs/start.md\n"},
+        {"deletion", {"rm", "-q", ".project/docs/guide.md"}, {".project/docs/guide.md"}, "D\t.project/docs/guide.md\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string repo = clone("case" + std::to_string(n));
+        git(repo, c.change);
+        write(seed, "README.md", "cloud " + std::to_string(n++) + "\n");
+        commit_all(seed, "cloud");
+        git(seed, {"push", "-q"});
+
+        Json dirty = git_error("git_pull", root(repo));
+        EXPECT_EQ(dirty["kind"], "working_tree_dirty");
+        EXPECT_EQ(dirty["files"], c.listed);
+        Json push = root(repo);
+        push["paths"] = dirty["files"];
+        push["message"] = "Before pull";
+        EXPECT_EQ(ok("git_stash_push", push), true);
+        EXPECT_EQ(git(repo, {"status", "--porcelain"}), "");
+        ok("git_pull", root(repo));
+        EXPECT_EQ(head(repo), head(seed));
+
+        EXPECT_TRUE(ok("git_stash_pop", root(repo)).is_null());
+        EXPECT_FALSE(fs::exists(fs::path(repo) / ".project/docs/guide.md"));
+        ok("git_commit", commit_args(repo, c.name));
+        EXPECT_EQ(git(repo, {"show", "-M", "--name-status", "--format=", "HEAD"}), c.published);
+    }
 }
 
 TEST_F(GitChangeTest, CommandsRunOffTheCallingThreadInCallOrder) {
