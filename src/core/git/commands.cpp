@@ -145,13 +145,6 @@ Json git_sync_status(const std::string& root, bool fetch) {
     return rec;
 }
 
-Json merge_state(bool in_progress, std::vector<std::string> files) {
-    Json rec = Json::object();
-    rec["in_progress"] = in_progress;
-    rec["conflicting_files"] = std::move(files);
-    return rec;
-}
-
 // Whether a merge is in progress, and where the project sits in its working tree.
 struct MergeInProgress {
     bool in_progress = false;
@@ -177,11 +170,42 @@ MergeInProgress find_merge(const std::string& root) {
     return {!marker.empty() && fs::exists(marker_path, ec), prefix};
 }
 
+// Whether something is set aside (a stash entry); when git cannot tell, nothing is.
+bool has_set_aside(const std::string& root) {
+    auto x = exec_git(root, {"rev-parse", "-q", "--verify", "refs/stash"});
+    return x && x->success;
+}
+
+// Where a pull or the return of set-aside changes left the project.
+struct ConflictState {
+    bool merging = false;    // a pull stopped in a merge
+    bool set_aside = false;  // outside a merge: something is set aside
+    // Unmerged paths relative to the project; looked for only in the two cases above, since
+    // conflicts of other origins (a cherry-pick, say) are not the app's to resolve.
+    std::vector<std::string> files;
+
+    // Returning set-aside changes stopped on conflicts: git keeps the entry then.
+    bool returning() const { return set_aside && !files.empty(); }
+};
+
+// Never fails: what git cannot tell counts as absent. Outside a merge with nothing set
+// aside (the usual case) it runs git once at most.
+ConflictState conflict_state(const std::string& root) {
+    const MergeInProgress merge = find_merge(root);
+    if (merge.in_progress) return {true, false, conflicting_files(root, merge.prefix)};
+    if (!has_set_aside(root)) return {};
+    return {false, true, conflicting_files(root, merge.prefix)};
+}
+
 // Never fails.
 Json git_merge_state(const std::string& root) {
-    const MergeInProgress merge = find_merge(root);
-    if (!merge.in_progress) return merge_state(false, {});
-    return merge_state(true, conflicting_files(root, merge.prefix));
+    ConflictState state = conflict_state(root);
+    const bool returning = state.returning();
+    Json rec = Json::object();
+    rec["in_progress"] = state.merging;
+    rec["conflicting_files"] = std::move(state.files);
+    rec["set_aside"] = returning;
+    return rec;
 }
 
 // --- changes: every failure is a serialized GitError record ---
@@ -347,6 +371,56 @@ Result<Json> git_stash_pop(const std::string& root) {
     return nullptr;
 }
 
+// Whether `git ls-files -u -z` output holds an entry at `stage` ('2' ours, '3' theirs).
+bool has_stage(std::string_view unmerged, char stage) {
+    bool found = false;
+    for_each_piece(unmerged, '\0', [&](std::string_view rec) {
+        size_t tab = rec.find('\t');
+        if (tab != std::string_view::npos && tab > 0 && rec[tab - 1] == stage) found = true;
+    });
+    return found;
+}
+
+// Resolves a conflicting file wholly to one side and stages it; when that side deleted the
+// file, it is removed. Fails with "unknown side: {side}" or "not in conflict: {path}"
+// (kind other), or git's classified failure.
+Result<Json> git_keep_side(const std::string& root, const std::string& path, const std::string& side) {
+    if (side != "mine" && side != "cloud") return git_failure(GitError::other("unknown side: " + side));
+    const ConflictState state = conflict_state(root);
+    // Only a path git itself lists is touched, whatever the caller names.
+    if (std::find(state.files.begin(), state.files.end(), path) == state.files.end())
+        return git_failure(GitError::other("not in conflict: " + path));
+    // A pull merges the cloud into the local branch ("ours"); a return merges the set-aside
+    // changes onto what was pulled, so there the user's text is "theirs".
+    const bool ours = (side == "mine") == state.merging;
+    const std::string spec = literal(path);
+    const std::string unmerged = TRY(checked(run_git(root, {"ls-files", "-u", "-z", "--", spec})));
+    if (!has_stage(unmerged, ours ? '2' : '3')) {
+        TRY(checked(run_git(root, {"rm", "-q", "--", spec})));
+        return nullptr;
+    }
+    TRY(checked(run_git(root, {"checkout", ours ? "--ours" : "--theirs", "--", spec})));
+    TRY(checked(run_git(root, {"add", "--", spec})));
+    return nullptr;
+}
+
+// Concludes a return of set-aside changes once no file is in conflict: the working tree
+// keeps the resolved text and the other returned changes, unstaged, and the entry goes.
+// Fails with merge_conflict (files) while files remain in conflict, "a merge is in progress:
+// conclude it with a merge commit" or "nothing is set aside" (kind other), or git's
+// classified failure.
+Result<Json> git_conclude_set_aside(const std::string& root) {
+    ConflictState state = conflict_state(root);
+    if (state.merging) return git_failure(GitError::other("a merge is in progress: conclude it with a merge commit"));
+    if (!state.set_aside) return git_failure(GitError::other("nothing is set aside"));
+    if (!state.files.empty()) return git_failure({GitErrorKind::MergeConflict, std::move(state.files), {}});
+    // Unlike a clean return, a conflicted one leaves what merged cleanly staged, and the next
+    // publish commits the whole index: files outside the docs would go out by accident.
+    TRY(checked(run_git(root, {"reset", "-q"})));
+    TRY(checked(run_git(root, {"stash", "drop", "-q"})));
+    return nullptr;
+}
+
 }  // namespace
 
 void register_git_commands(Dispatcher& d) {
@@ -355,7 +429,8 @@ void register_git_commands(Dispatcher& d) {
     d.declare_type("SyncStatus",
                    "{ branch: string; upstream: string | null; ahead: number; behind: number; fetched: boolean;"
                    " fetch_error: string | null }");
-    d.declare_type("MergeState", "{ in_progress: boolean; conflicting_files: string[] }");
+    // set_aside: the conflicts come from returning set-aside changes, not from a merge.
+    d.declare_type("MergeState", "{ in_progress: boolean; conflicting_files: string[]; set_aside: boolean }");
     // What a failed change command's error text holds, as JSON.
     d.declare_type("GitError",
                    "{ kind: 'diverged' } | { kind: 'working_tree_dirty'; files: string[]; message: string }"
@@ -391,6 +466,9 @@ void register_git_commands(Dispatcher& d) {
     add("git_stash_push", "boolean", change,
         params(root, Arg<std::vector<std::string>>{"paths"}, Arg<std::string>{"message"}), git_stash_push);
     add("git_stash_pop", "null", change, params(root), git_stash_pop);
+    add("git_keep_side", "null", change,
+        params(root, Arg<std::string>{"path"}, Arg<std::string>{"side", "'mine' | 'cloud'"}), git_keep_side);
+    add("git_conclude_set_aside", "null", change, params(root), git_conclude_set_aside);
 }
 
 }  // namespace docs

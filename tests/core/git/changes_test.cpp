@@ -1,6 +1,8 @@
-// git_add, git_commit, git_commit_merge, git_push, git_pull, git_reset_to_remote and
-// the stash commands, between clones of one bare "cloud" repository.
+// git_add, git_commit, git_commit_merge, git_push, git_pull, git_reset_to_remote, the
+// stash commands and conflict resolution, between clones of one bare "cloud" repository.
+#include <algorithm>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "support/git_fixture.h"
@@ -20,7 +22,14 @@ protected:
         a["paths"] = paths;
         return a;
     }
+    Json keep_args(const std::string& repo, const std::string& path, const std::string& side) {
+        Json a = root(repo);
+        a["path"] = path;
+        a["side"] = side;
+        return a;
+    }
     std::string staged(const std::string& repo) { return git(repo, {"diff", "--cached", "--name-only"}); }
+    Json conflicts(const std::string& repo) { return ok("git_merge_state", root(repo))["conflicting_files"]; }
 
     // alice and bob both change index.md from the same start; alice has pushed.
     void diverge(const std::string& alice, const std::string& bob, const std::string& bob_file) {
@@ -155,7 +164,8 @@ TEST_F(GitChangeTest, PullMergesDivergedHistories) {
     EXPECT_EQ(git(bob, {"rev-list", "--count", "--merges", "HEAD"}), "1\n");
     EXPECT_EQ(read(bob, ".project/docs/index.md"), "# Alice\n");
     EXPECT_EQ(read(bob, ".project/docs/bob.md"), "# Bob\n");
-    EXPECT_EQ(ok("git_merge_state", root(bob)).dump(), R"({"in_progress":false,"conflicting_files":[]})");
+    EXPECT_EQ(ok("git_merge_state", root(bob)).dump(),
+              R"({"in_progress":false,"conflicting_files":[],"set_aside":false})");
 }
 
 TEST_F(GitChangeTest, PullConflictIsReportedAndCanBeConcluded) {
@@ -165,7 +175,7 @@ TEST_F(GitChangeTest, PullConflictIsReportedAndCanBeConcluded) {
 
     EXPECT_EQ(git_error("git_pull", root(bob)).dump(), R"({"kind":"merge_conflict","files":[".project/docs/index.md"]})");
     EXPECT_EQ(ok("git_merge_state", root(bob)).dump(),
-              R"({"in_progress":true,"conflicting_files":[".project/docs/index.md"]})");
+              R"({"in_progress":true,"conflicting_files":[".project/docs/index.md"],"set_aside":false})");
 
     write(bob, ".project/docs/index.md", "# Both\n");
     ok("git_add", paths_args(bob, {".project/docs/index.md"}));
@@ -281,6 +291,161 @@ TEST_F(GitChangeTest, StashPopThatClashesIsAConflict) {
 
     EXPECT_EQ(git_error("git_stash_pop", root(repo)).dump(),
               R"({"kind":"merge_conflict","files":[".project/docs/index.md"]})");
+}
+
+// Each file of a pull's conflict goes wholly to the side chosen, and only that file.
+TEST_F(GitChangeTest, KeepSideResolvesAMergeFileByFileAndTheMergeConcludes) {
+    std::string alice = seeded_clone("alice");
+    for (const char* f : {"src/app.txt", "src/gone.txt", "src/kept.txt", "-x*.txt", "-xy.txt"})
+        write(alice, f, "base\n");
+    commit_all(alice, "more files");
+    git(alice, {"push", "-q"});
+    std::string bob = clone("bob");
+    for (const auto& [who, repo] : {std::pair{"alice", alice}, std::pair{"bob", bob}})
+        for (const char* f : {".project/docs/index.md", "src/app.txt", "-x*.txt", "-xy.txt"})
+            write(repo, f, std::string(who) + "\n");
+    // Each side deletes a file the other one changes.
+    git(alice, {"rm", "-q", "src/gone.txt"});
+    write(alice, "src/kept.txt", "alice\n");
+    git(bob, {"rm", "-q", "src/kept.txt"});
+    write(bob, "src/gone.txt", "bob\n");
+    commit_all(alice, "alice");
+    commit_all(bob, "bob");
+    git(alice, {"push", "-q"});
+    EXPECT_EQ(git_error("git_pull", root(bob))["kind"], "merge_conflict");
+
+    struct Case {
+        const char* path;
+        const char* side;
+        std::optional<std::string> kept;  // nullopt: the side deleted the file
+    };
+    // "-x*.txt" is a glob matching "-xy.txt" too: only the literal name may be resolved.
+    const std::vector<Case> cases = {
+        {".project/docs/index.md", "mine", "bob\n"}, {"src/app.txt", "cloud", "alice\n"},
+        {"src/gone.txt", "cloud", std::nullopt},     {"src/kept.txt", "mine", std::nullopt},
+        {"-x*.txt", "mine", "bob\n"},                {"-xy.txt", "cloud", "alice\n"},
+    };
+    std::vector<std::string> remaining;
+    for (const auto& c : cases) remaining.push_back(c.path);
+    std::sort(remaining.begin(), remaining.end());
+    EXPECT_EQ(conflicts(bob), remaining);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.side);
+        EXPECT_TRUE(ok("git_keep_side", keep_args(bob, c.path, c.side)).is_null());
+        remaining.erase(std::find(remaining.begin(), remaining.end(), c.path));
+        EXPECT_EQ(conflicts(bob), remaining);
+        if (c.kept) {
+            EXPECT_EQ(read(bob, c.path), *c.kept);
+            EXPECT_EQ(git(bob, {"show", std::string(":") + c.path}), *c.kept);  // staged as resolved
+        } else {
+            EXPECT_FALSE(fs::exists(fs::path(bob) / c.path));
+            EXPECT_EQ(git(bob, {"ls-files", "--", c.path}), "");
+        }
+    }
+
+    EXPECT_NE(ok("git_commit_merge", root(bob)), "nothing to commit");
+    EXPECT_EQ(git(bob, {"status", "--porcelain"}), "");
+    EXPECT_EQ(ok("git_push", root(bob)), "To " + cloud_);
+    EXPECT_EQ(git(cloud_, {"ls-tree", "-r", "--name-only", "main"}),
+              "-x*.txt\n-xy.txt\n.project/docs/index.md\nREADME.md\nsrc/app.txt\n");
+}
+
+TEST_F(GitChangeTest, KeepSideRefusesAnythingButAConflictingPathAndASide) {
+    std::string alice = seeded_clone("alice");
+    std::string bob = clone("bob");
+    diverge(alice, bob, ".project/docs/index.md");
+    git_error("git_pull", root(bob));
+    const std::string before = git(bob, {"status", "--porcelain"}) + read(bob, ".project/docs/index.md");
+
+    struct Case {
+        std::string repo, path, side, message;
+    };
+    const std::string page = ".project/docs/index.md";
+    const std::vector<Case> cases = {
+        {bob, "README.md", "mine", "not in conflict: README.md"},
+        {bob, "../bob/" + page, "mine", "not in conflict: ../bob/" + page},
+        {bob, bob + "/" + page, "mine", "not in conflict: " + bob + "/" + page},
+        {bob, "*", "cloud", "not in conflict: *"},
+        {bob, ".project/docs/*", "cloud", "not in conflict: .project/docs/*"},
+        {bob, page, "theirs", "unknown side: theirs"},
+        {bob, page, "", "unknown side: "},
+        {alice, page, "mine", "not in conflict: " + page},  // no conflict at all
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " " + c.side);
+        Json expected = {{"kind", "other"}, {"message", c.message}};
+        EXPECT_EQ(git_error("git_keep_side", keep_args(c.repo, c.path, c.side)), expected);
+    }
+    EXPECT_EQ(git(bob, {"status", "--porcelain"}) + read(bob, ".project/docs/index.md"), before);
+    EXPECT_EQ(git(alice, {"status", "--porcelain"}), "");
+}
+
+// Changes set aside before a pull come back onto what was pulled; when they clash, "mine"
+// is the set-aside text and the return is concluded without a commit.
+TEST_F(GitChangeTest, AConflictedReturnOfSetAsideChangesIsResolvedAndConcluded) {
+    std::string alice = seeded_clone("alice");
+    write(alice, ".project/docs/guide.md", "# Guide\n");
+    commit_all(alice, "guide");
+    git(alice, {"push", "-q"});
+    std::string bob = clone("bob");
+    write(bob, ".project/docs/index.md", "# Bob\n");
+    write(bob, ".project/docs/guide.md", "# Bob's guide\n");
+    write(bob, "README.md", "bob\n");  // returns without a clash
+    Json push = paths_args(bob, {".project/docs/index.md", ".project/docs/guide.md", "README.md"});
+    push["message"] = "Before pull";
+    EXPECT_EQ(ok("git_stash_push", push), true);
+    write(alice, ".project/docs/index.md", "# Alice\n");
+    write(alice, ".project/docs/guide.md", "# Alice's guide\n");
+    commit_all(alice, "alice");
+    git(alice, {"push", "-q"});
+    ok("git_pull", root(bob));
+
+    const Json files = {".project/docs/guide.md", ".project/docs/index.md"};
+    EXPECT_EQ(git_error("git_stash_pop", root(bob)), Json({{"kind", "merge_conflict"}, {"files", files}}));
+    Json state = {{"in_progress", false}, {"conflicting_files", files}, {"set_aside", true}};
+    EXPECT_EQ(ok("git_merge_state", root(bob)), state);
+    EXPECT_EQ(git_error("git_conclude_set_aside", root(bob)), Json({{"kind", "merge_conflict"}, {"files", files}}));
+
+    ok("git_keep_side", keep_args(bob, ".project/docs/index.md", "mine"));
+    ok("git_keep_side", keep_args(bob, ".project/docs/guide.md", "cloud"));
+    EXPECT_EQ(read(bob, ".project/docs/index.md"), "# Bob\n");
+    EXPECT_EQ(read(bob, ".project/docs/guide.md"), "# Alice's guide\n");
+    state = {{"in_progress", false}, {"conflicting_files", Json::array()}, {"set_aside", false}};
+    EXPECT_EQ(ok("git_merge_state", root(bob)), state);
+    // git leaves what returned cleanly staged after a conflicted return.
+    EXPECT_EQ(staged(bob), ".project/docs/index.md\nREADME.md\n");
+
+    EXPECT_TRUE(ok("git_conclude_set_aside", root(bob)).is_null());
+    EXPECT_EQ(staged(bob), "");
+    EXPECT_EQ(git(bob, {"status", "--porcelain"}), " M .project/docs/index.md\n M README.md\n");
+    EXPECT_EQ(read(bob, "README.md"), "bob\n");
+    EXPECT_EQ(git(bob, {"stash", "list"}), "");
+    EXPECT_EQ(head(bob), head(alice));  // nothing committed
+}
+
+TEST_F(GitChangeTest, ConcludeSetAsideRefusesAMergeAndNothingSetAside) {
+    std::string alice = seeded_clone("alice");
+    std::string bob = clone("bob");
+    diverge(alice, bob, ".project/docs/index.md");
+    write(bob, "README.md", "set aside\n");
+    git(bob, {"stash", "-q"});
+    git_error("git_pull", root(bob));
+
+    struct Case {
+        std::string repo, message;
+    };
+    const std::vector<Case> cases = {
+        {bob, "a merge is in progress: conclude it with a merge commit"},  // though something is set aside
+        {clone("carol"), "nothing is set aside"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto state = [&] { return git(c.repo, {"status", "--porcelain"}) + git(c.repo, {"stash", "list"}); };
+        const std::string before = state();
+        EXPECT_EQ(git_error("git_conclude_set_aside", root(c.repo)), Json({{"kind", "other"}, {"message", c.message}}));
+        EXPECT_EQ(state(), before);
+    }
+    EXPECT_EQ(ok("git_merge_state", root(bob))["in_progress"], true);
 }
 
 // git's own staging inside `stash push` cannot name a path gone from both the index and the

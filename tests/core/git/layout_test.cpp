@@ -42,7 +42,7 @@ TEST_F(GitLayoutTest, SubFolderStatusAndCountsSeeOnlyItsOwnDocs) {
               R"({"branch":"main","upstream":"origin/main","ahead":1,"behind":0,"fetched":false,"fetch_error":null})");
 }
 
-TEST_F(GitLayoutTest, SubFolderConflictsAreReportedRelativeToTheProject) {
+TEST_F(GitLayoutTest, SubFolderConflictsAreNamedAndResolvedRelativeToTheProject) {
     std::string alice = seeded_with_site("alice");
     std::string bob = clone("bob");
     for (const auto& [who, repo] : {std::pair{"alice", alice}, std::pair{"bob", bob}}) {
@@ -55,7 +55,18 @@ TEST_F(GitLayoutTest, SubFolderConflictsAreReportedRelativeToTheProject) {
     EXPECT_EQ(git_error("git_pull", root(site(bob))).dump(),
               R"({"kind":"merge_conflict","files":["../README.md",".project/docs/index.md"]})");
     EXPECT_EQ(ok("git_merge_state", root(site(bob))).dump(),
-              R"({"in_progress":true,"conflicting_files":["../README.md",".project/docs/index.md"]})");
+              R"({"in_progress":true,"conflicting_files":["../README.md",".project/docs/index.md"],"set_aside":false})");
+
+    for (const auto& [path, side] : {std::pair{"../README.md", "cloud"}, std::pair{".project/docs/index.md", "mine"}}) {
+        Json keep = root(site(bob));
+        keep["path"] = path;
+        keep["side"] = side;
+        ok("git_keep_side", keep);
+    }
+    EXPECT_EQ(read(bob, "README.md"), "alice\n");
+    EXPECT_EQ(read(bob, "web site/.project/docs/index.md"), "# bob\n");
+    EXPECT_NE(ok("git_commit_merge", root(site(bob))), "nothing to commit");
+    EXPECT_EQ(git(bob, {"status", "--porcelain"}), "");
 }
 
 TEST_F(GitLayoutTest, SubFolderLocalChangesCheckNamesFilesFromTheProject) {
@@ -84,7 +95,7 @@ TEST_F(GitLayoutTest, LinkedWorkingTreeFindsItsMergeWhereGitKeepsIt) {
     EXPECT_FALSE(git_ok(wt, {"merge", "--no-edit", "main"}));
 
     EXPECT_EQ(ok("git_merge_state", root(wt)).dump(),
-              R"({"in_progress":true,"conflicting_files":[".project/docs/index.md"]})");
+              R"({"in_progress":true,"conflicting_files":[".project/docs/index.md"],"set_aside":false})");
     EXPECT_EQ(ok("git_merge_state", root(main_tree))["in_progress"], false);  // the other tree is not merging
 
     write(wt, ".project/docs/index.md", "# Both\n");

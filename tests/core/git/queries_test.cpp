@@ -1,5 +1,6 @@
 // git_status, git_log, git_last_commit, git_sync_status and git_merge_state on real repositories.
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "support/env_guard.h"
@@ -264,13 +265,66 @@ TEST_F(GitQueryTest, SyncStatusFoldsAFailedFetchIntoTheRecord) {
     EXPECT_EQ(msg.rfind("git fetch --quiet: fatal: ", 0), 0u) << msg;
 }
 
-TEST_F(GitQueryTest, MergeStateOutsideAMergeNeedsNoGit) {
+TEST_F(GitQueryTest, MergeStateTellsAMergeFromAConflictedReturnOfSetAsideChanges) {
+    std::string seed = seeded_clone();
+    // Two commits that change the page's one line, on a branch and on main.
+    auto clash = [&](const std::string& repo) {
+        git(repo, {"checkout", "-q", "-b", "other"});
+        write(repo, ".project/docs/index.md", "# Other\n");
+        commit_all(repo, "other");
+        git(repo, {"checkout", "-q", "main"});
+        write(repo, ".project/docs/index.md", "# Main\n");
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> setup;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"clean", [](const std::string&) {}, R"({"in_progress":false,"conflicting_files":[],"set_aside":false})"},
+        {"set aside without a conflict",
+         [&](const std::string& r) {
+             write(r, "README.md", "mine\n");
+             git(r, {"stash", "-q"});
+         },
+         R"({"in_progress":false,"conflicting_files":[],"set_aside":false})"},
+        {"merge in progress",
+         [&](const std::string& r) {
+             clash(r);
+             commit_all(r, "main");
+             EXPECT_FALSE(git_ok(r, {"merge", "-q", "other"}));
+         },
+         R"({"in_progress":true,"conflicting_files":[".project/docs/index.md"],"set_aside":false})"},
+        {"return of set-aside changes in conflict",
+         [&](const std::string& r) {
+             clash(r);
+             git(r, {"stash", "-q"});
+             git(r, {"merge", "-q", "other"});
+             EXPECT_FALSE(git_ok(r, {"stash", "pop"}));
+         },
+         R"({"in_progress":false,"conflicting_files":[".project/docs/index.md"],"set_aside":true})"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string repo = clone("case" + std::to_string(n++));
+        c.setup(repo);
+        EXPECT_EQ(ok("git_merge_state", root(repo)).dump(), c.expected);
+    }
+}
+
+// It runs when a window opens and after every flow: outside a conflict it stays one cheap call.
+TEST_F(GitQueryTest, MergeStateOutsideAConflictRunsGitOnceAtMost) {
     std::string repo = seeded_clone();
+    const fs::path calls = tmp_ / "git-calls";
+    write(tmp_.string(), "bin/git",
+          "#!/bin/sh\necho \"$*\" >>'" + calls.string() + "'\nPATH='" + std::getenv("PATH") + "' exec git \"$@\"\n");
+    fs::permissions(tmp_ / "bin/git", fs::perms::owner_all);
     test::EnvGuard env;
-    env.set("PATH", (tmp_ / "no-bin").string());
-    Outcome o = call("git_merge_state", root(repo));
-    ASSERT_TRUE(o.ok);
-    EXPECT_EQ(o.value.dump(), R"({"in_progress":false,"conflicting_files":[]})");
+    env.set("PATH", (tmp_ / "bin").string());
+    EXPECT_EQ(ok("git_merge_state", root(repo)).dump(), R"({"in_progress":false,"conflicting_files":[],"set_aside":false})");
+    std::string ran = fs::exists(calls) ? read(tmp_.string(), "git-calls") : "";
+    EXPECT_LE(std::count(ran.begin(), ran.end(), '\n'), 1) << ran;
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ export interface InstallProgress {
 export interface MergeState {
   in_progress: boolean;
   conflicting_files: string[];
+  set_aside: boolean;
 }
 
 export type NpmStatus =
@@ -120,6 +121,8 @@ export interface Commands {
   git_add: { args: { projectRoot: string; paths: string[] }; result: null };
   git_commit: { args: { projectRoot: string; message: string }; result: string };
   git_commit_merge: { args: { projectRoot: string }; result: string };
+  git_conclude_set_aside: { args: { projectRoot: string }; result: null };
+  git_keep_side: { args: { projectRoot: string; path: string; side: 'mine' | 'cloud' }; result: null };
   git_last_commit: { args: { projectRoot: string; relPath?: string | null }; result: CommitRecord | null };
   git_log: { args: { projectRoot: string; relPath?: string | null; limit?: number | null }; result: CommitRecord[] };
   git_merge_state: { args: { projectRoot: string }; result: MergeState };
@@ -215,6 +218,8 @@ export const COMMAND_NAMES: readonly (keyof Commands)[] = [
   'git_add',
   'git_commit',
   'git_commit_merge',
+  'git_conclude_set_aside',
+  'git_keep_side',
   'git_last_commit',
   'git_log',
   'git_merge_state',

@@ -36,7 +36,7 @@ function startPicker(commands: Record<string, FakeCommand> = {}, recents: Recent
     open_project_window: ({ path }) => windowFor(String(path)),
     git_sync_status: () => ({ branch: 'main', upstream: 'origin/main', ahead: 0, behind: 0, fetched: false, fetch_error: null }),
     git_status: () => [],
-    git_merge_state: () => ({ in_progress: false, conflicting_files: [] }),
+    git_merge_state: () => ({ in_progress: false, conflicting_files: [], set_aside: false }),
     cli_whoami: () => ({ status: 'logged_out' }),
     ...commands,
   });
