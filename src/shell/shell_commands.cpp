@@ -214,6 +214,12 @@ void register_shell_commands(App& app, docs::Dispatcher& d) {
                                                       nullptr, on_launched, new Pending{respond});
               if (launch) g_object_unref(launch);
           });
+    // GApplication hands notifications to the desktop over the session bus: without a
+    // registered application there is no one to show them.
+    d.add(main_thread("shell.notifications_granted", "boolean"), [&app] {
+        GApplication* g = G_APPLICATION(app.gtk);
+        return g_application_get_is_registered(g) && g_application_get_dbus_connection(g) != nullptr;
+    });
     d.add(main_thread("shell.notify", "null"), params(Arg<std::string>{"title"}, Arg<std::string>{"body"}),
           [&app](const std::string& title, const std::string& body) {
               GNotification* n = g_notification_new(title.c_str());

@@ -151,6 +151,7 @@ export interface Commands {
   'shell.close': { args: Record<string, never>; result: null };
   'shell.emit': { args: { event: string; payload: unknown; target?: string | null }; result: null };
   'shell.message_dialog': { args: { title: string; message: string; kind: 'info' | 'warning' | 'error'; buttons?: 'ok' | 'ok_cancel' | 'yes_no' | null }; result: boolean };
+  'shell.notifications_granted': { args: Record<string, never>; result: boolean };
   'shell.notify': { args: { title: string; body: string }; result: null };
   'shell.open_external': { args: { target: string }; result: null };
   'shell.open_folder_dialog': { args: { title?: string | null }; result: string | null };
@@ -248,6 +249,7 @@ export const COMMAND_NAMES: readonly (keyof Commands)[] = [
   'shell.close',
   'shell.emit',
   'shell.message_dialog',
+  'shell.notifications_granted',
   'shell.notify',
   'shell.open_external',
   'shell.open_folder_dialog',

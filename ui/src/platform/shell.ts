@@ -34,6 +34,9 @@ export const openExternal = (target: string) => invoke('shell.open_external', { 
 
 export const notify = (title: string, body: string) => invoke('shell.notify', { title, body });
 
+/** Whether the desktop can be sent notifications. */
+export const notificationsGranted = () => invoke('shell.notifications_granted');
+
 /** Emits an event to all windows, or to the window labelled `target`. */
 export const emitEvent = (event: string, payload: unknown, target?: string) =>
   invoke('shell.emit', target === undefined ? { event, payload } : { event, payload, target });

@@ -8,6 +8,8 @@ interface Props {
   onClose: () => void;
   /** False while work runs that the dialog must not be closed over. */
   closable?: boolean;
+  /** False for a dialog that a stray press outside must not dismiss. */
+  clickOutsideCloses?: boolean;
   /** Focused on open; otherwise the element marked `data-autofocus`, else the panel itself. */
   initialFocus?: RefObject<HTMLElement | null>;
   /**
@@ -33,6 +35,7 @@ export function Modal({
   labelledBy,
   onClose,
   closable = true,
+  clickOutsideCloses = true,
   initialFocus,
   focusKey,
   fallbackFocus,
@@ -85,7 +88,7 @@ export function Modal({
     <div
       className="fixed inset-0 z-40 flex items-center justify-center bg-zinc-950/40 p-4 backdrop-blur-sm"
       onMouseDown={(e) => {
-        if (e.target === e.currentTarget && closable) onClose();
+        if (e.target === e.currentTarget && closable && clickOutsideCloses) onClose();
       }}
     >
       <div

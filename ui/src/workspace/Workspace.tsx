@@ -2,6 +2,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, typ
 import { ArrowLeft, Eye, PanelLeftClose, PanelLeftOpen, PanelRightClose, PanelRightOpen, Pencil } from 'lucide-react';
 import { invoke, listen } from '../platform/bridge';
 import { afterTwoFrames } from '../platform/frames';
+import { createNotifier } from '../platform/notifications';
 import { closeWindow, setCloseGuard } from '../platform/shell';
 import type { ProjectInfo } from '../platform/types';
 import { createImportsResolver } from '../read-view/imports';
@@ -12,6 +13,9 @@ import { lazyModule, useLazyModule } from '../ui/lazyModule';
 import { useStore } from '../ui/store';
 import { ThemeToggle } from '../ui/ThemeToggle';
 import { Toast } from '../ui/Toast';
+import { ConflictsDialog } from './conflicts/ConflictsDialog';
+import { MergeBanner } from './conflicts/MergeBanner';
+import { createConflictFlows } from './conflicts/resolve';
 import { createWorkspace } from './controller';
 import { FlavourSwitch } from './FlavourSwitch';
 import { extractOutline } from './outline';
@@ -21,7 +25,10 @@ import { neighbours } from './pages';
 import { clampSidebar, SIDEBAR_DEFAULT } from './prefs';
 import { Sidebar } from './sidebar/Sidebar';
 import { StatusBar } from './status/StatusBar';
+import { countConflictHunks } from './roundtrip/conflictHunk';
 import { currentText, editable, selectedEntry, type WorkspaceState } from './state';
+import { createSyncFlows } from './sync/flows';
+import { PullPrompt } from './sync/PullPrompt';
 import { UnsavedDialog, type Destination } from './UnsavedDialog';
 
 export interface WorkspaceProps {
@@ -44,6 +51,11 @@ const ignore = () => {};
 export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: WorkspaceProps) {
   const root = project.root;
   const [workspace] = useState(() => createWorkspace(root));
+  const [flows] = useState(() => {
+    const notify = createNotifier(project.display_name);
+    const conflicts = createConflictFlows(workspace, root, notify);
+    return { conflicts, sync: createSyncFlows(workspace, conflicts, root, notify) };
+  });
   const state = useStore(workspace.store, whole);
   const resolver = useMemo(() => createImportsResolver(root), [root]);
   const scroller = useRef<HTMLElement>(null);
@@ -75,8 +87,10 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
   useEffect(() => {
     if (painted.current || state.loading || !pageSettled) return;
     painted.current = true;
+    // A merge an earlier window left open is taken up again.
+    void flows.conflicts.resume();
     return afterTwoFrames(onFirstPaint);
-  }, [state.loading, pageSettled, onFirstPaint]);
+  }, [state.loading, pageSettled, onFirstPaint, flows]);
 
   // Each page read puts the middle area back where the user left that page, or at a link's fragment.
   const shownPath = state.page?.status === 'ready' || state.page?.status === 'failed' ? state.page.path : null;
@@ -150,6 +164,10 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
   const rightShown = !prefs.tocCollapsed && entry !== undefined && (editing || outline.length > 0);
   const panelMotion = state.panelsAnimate ? 'transition-[width] duration-300' : '';
   const { prev, next } = entry ? neighbours(state.docs, entry.rel_path) : { prev: null, next: null };
+  const { conflicts } = state;
+  const conflictPage =
+    conflicts && entry && conflicts.files.includes(entry.rel_path) && !conflicts.wholeFiles.has(entry.rel_path) ? entry.rel_path : null;
+  const hunksLeft = conflictPage !== null && text !== null ? countConflictHunks(text) : 0;
 
   return (
     <div className="flex h-full flex-col motion-safe:animate-[workspace-in_0.18s_ease-out]">
@@ -234,6 +252,16 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
           }}
           className="min-w-0 flex-1 overflow-y-auto"
         >
+          {conflicts && (
+            <MergeBanner
+              conflicts={conflicts}
+              page={conflictPage}
+              openBlocks={editing && prefs.flavour === 'rich' ? state.openBlocks : hunksLeft}
+              markersLeft={hunksLeft > 0}
+              onOpenDialog={() => workspace.store.dispatch({ type: 'conflicts-dialog', open: true })}
+              onMarkResolved={() => void flows.conflicts.markResolved()}
+            />
+          )}
           {entry && state.page?.status === 'loading' ? (
             <p role="status" className="sr-only">
               Loading {entry.title}…
@@ -254,7 +282,14 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
           ) : entry && text !== null ? (
             editing ? (
               editors ? (
-                <editors.EditorPane workspace={workspace} projectRoot={root} pagePath={entry.rel_path} text={text} onSave={save} />
+                <editors.EditorPane
+                  workspace={workspace}
+                  projectRoot={root}
+                  pagePath={entry.rel_path}
+                  text={text}
+                  onSave={save}
+                  conflictSidesSwapped={conflictPage !== null && conflicts?.origin === 'set-aside'}
+                />
               ) : (
                 <p role="status" className="sr-only">
                   Loading the editor…
@@ -303,7 +338,7 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
         </aside>
       </div>
 
-      <StatusBar workspace={workspace} projectRoot={root} entry={entry} hasDraft={hasDraft} />
+      <StatusBar workspace={workspace} projectRoot={root} entry={entry} hasDraft={hasDraft} flows={flows.sync} />
 
       <Toast toast={state.toast} onGone={(id) => state.toast?.id === id && workspace.store.dispatch({ type: 'toast', toast: null })} />
       {unsaved && (
@@ -320,6 +355,21 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
             setUnsaved(null);
             void workspace.persistAll().then((ok) => ok && proceed(destination));
           }}
+        />
+      )}
+      {conflicts?.dialogOpen && (
+        <ConflictsDialog
+          conflicts={conflicts}
+          flows={flows.conflicts}
+          onClose={() => workspace.store.dispatch({ type: 'conflicts-dialog', open: false })}
+        />
+      )}
+      {state.pullPrompt && !conflicts && (
+        <PullPrompt
+          behind={state.pullPrompt.behind}
+          localChanges={anyDrafts || state.changed.length > 0}
+          flows={flows.sync}
+          onClose={() => workspace.store.dispatch({ type: 'pull-prompt', behind: null })}
         />
       )}
       {state.outsideChange !== null && (

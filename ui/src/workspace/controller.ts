@@ -21,6 +21,12 @@ export const CHANGES_MAX_WAIT_MS = 500;
 const errorText = (e: unknown) => (typeof e === 'string' ? e : e instanceof Error ? e.message : String(e));
 const ignore = () => {};
 
+class OutsideChange extends Error {
+  constructor(path: string) {
+    super(`${path} changed on disk since it was opened`);
+  }
+}
+
 /** How a save ended; "outside-change" leaves the decision to the user (`outsideChange` in the state). */
 export type SaveResult = 'saved' | 'nothing' | 'failed' | 'outside-change';
 
@@ -34,6 +40,10 @@ export interface Workspace {
   save(): Promise<SaveResult>;
   /** Writes every draft in order; false at the first that fails or that changed on disk meanwhile. */
   persistAll(): Promise<boolean>;
+  /** As `persistAll`, but rejects with what stopped it, for flows that must not go on without the drafts on disk. */
+  persistDrafts(): Promise<void>;
+  /** Reads the selected page again. */
+  reread(): void;
   /** The user's answer to a page changed on disk under its draft. */
   resolveOutsideChange(choice: 'overwrite' | 'reload' | 'cancel'): Promise<void>;
   discardDrafts(paths?: readonly string[]): void;
@@ -155,18 +165,28 @@ export function createWorkspace(projectRoot: string): Workspace {
     return 'saved';
   };
 
-  const persistAll = async () => {
+  const persistDrafts = async () => {
     for (const [path, draft] of [...get().drafts]) {
+      let result: Awaited<ReturnType<typeof write>>;
       try {
-        if ((await write(path, draft.text, draft.base)) === 'outside-change') return false;
+        result = await write(path, draft.text, draft.base);
       } catch (e) {
-        showToast('error', `Save failed for ${path}: ${errorText(e)}`);
-        return false;
+        throw new Error(`Save failed for ${path}: ${errorText(e)}`, { cause: e });
       }
+      if (result === 'outside-change') throw new OutsideChange(path);
     }
     void refreshGit();
-    return true;
   };
+
+  const persistAll = () =>
+    persistDrafts().then(
+      () => true,
+      (e: unknown) => {
+        // A page changed on disk has its own dialog.
+        if (!(e instanceof OutsideChange)) showToast('error', errorText(e));
+        return false;
+      },
+    );
 
   const resolveOutsideChange = async (choice: 'overwrite' | 'reload' | 'cancel') => {
     const path = get().outsideChange;
@@ -239,6 +259,11 @@ export function createWorkspace(projectRoot: string): Workspace {
     setDraft: (path, text) => store.dispatch({ type: 'set-draft', path, text }),
     save,
     persistAll,
+    persistDrafts,
+    reread() {
+      const page = get().page;
+      if (page) read(page.path);
+    },
     resolveOutsideChange,
     discardDrafts: (paths) => store.dispatch({ type: 'drafts-discarded', paths }),
     async treeChanged(select) {

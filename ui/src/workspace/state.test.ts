@@ -80,3 +80,56 @@ describe('drafts', () => {
     expect([drafts(s), s.selected, s.page?.path]).toEqual([{ 'index.md': 'v2', '03-a.md': 'a2' }, '03-a.md', '03-a.md']);
   });
 });
+
+describe('the pull prompt', () => {
+  const sync = (upstream: string | null, behind: number): WorkspaceAction => ({
+    type: 'sync',
+    sync: { branch: 'main', upstream, ahead: 0, behind, fetched: true, fetch_error: null },
+  });
+  const later: WorkspaceAction = { type: 'pull-prompt', behind: null };
+
+  it('opens once per upstream and count: dismissed, it comes back only when either changes', () => {
+    const opened = (s: WorkspaceState) => s.pullPrompt?.behind ?? null;
+    let s = run(sync('origin/main', 3));
+    expect(opened(s)).toBe(3);
+    s = transition(transition(s, later), sync('origin/main', 3));
+    expect(opened(s)).toBe(null);
+    expect(opened(transition(s, sync('origin/main', 4)))).toBe(4);
+    expect(opened(transition(s, sync('fork/main', 3)))).toBe(3);
+    expect(opened(run(sync(null, 3)))).toBe(null);
+    expect(opened(run(sync('origin/main', 0)))).toBe(null);
+  });
+
+  it('never opens over a conflict, and a hand-over closes it', () => {
+    const conflict: WorkspaceAction = { type: 'conflicts', gitPaths: ['.project/docs/a.md'], origin: 'merge', heldStash: false };
+    expect(run(conflict, sync('origin/main', 2)).pullPrompt).toBe(null);
+    expect(run(sync('origin/main', 2), conflict).pullPrompt).toBe(null);
+    // Once the merge is done the same pair can still be offered.
+    expect(run(conflict, sync('origin/main', 2), { type: 'conflicts-cleared' }, sync('origin/main', 2)).pullPrompt).toEqual({ behind: 2 });
+  });
+});
+
+describe('conflicts', () => {
+  const handOver = (...gitPaths: string[]): WorkspaceAction => ({ type: 'conflicts', gitPaths, origin: 'merge', heldStash: false });
+
+  it('takes pages by their page path and keeps every other file whole, with the path git needs', () => {
+    const c = run(handOver('.project/docs/guide/a.md', 'src/app.ts', '.project/docs/img/x.png', 'notes.md')).conflicts!;
+    expect([c.files, [...c.wholeFiles], c.dialogOpen]).toEqual([
+      ['guide/a.md', 'src/app.ts', 'img/x.png', 'notes.md'],
+      [['src/app.ts', 'src/app.ts'], ['img/x.png', '.project/docs/img/x.png'], ['notes.md', 'notes.md']],
+      true,
+    ]);
+    expect(run(handOver()).conflicts).toBe(null);
+  });
+
+  it('grows its resolved set with its own files only, until cleared', () => {
+    const s = run(
+      handOver('.project/docs/a.md', '.project/docs/b.md'),
+      { type: 'conflict-resolved', path: 'a.md' },
+      { type: 'conflict-resolved', path: 'elsewhere.md' },
+      { type: 'conflicts-dialog', open: false },
+    );
+    expect([[...s.conflicts!.resolved], s.conflicts!.dialogOpen]).toEqual([['a.md'], false]);
+    expect(transition(s, { type: 'conflicts-cleared' }).conflicts).toBe(null);
+  });
+});

@@ -2,6 +2,7 @@
 // storage) live in the controller; views read this state through `useStore`.
 import type { ChangedFile, CommitRecord, DocEntry, SyncStatus } from '../platform/types';
 import type { ToastMessage } from '../ui/Toast';
+import { readConflictPaths } from './conflicts/paths';
 import { rekeyDrafts } from './drafts';
 import { firstPage } from './pages';
 import type { Prefs } from './prefs';
@@ -11,6 +12,26 @@ export type PageText =
   | { path: string; status: 'loading' }
   | { path: string; status: 'ready'; text: string }
   | { path: string; status: 'failed'; error: string };
+
+/**
+ * Files a pull left in conflict, being resolved. `files` are page paths, or paths outside
+ * the docs folder as git gave them, in the order received.
+ */
+export interface Conflicts {
+  files: readonly string[];
+  /** Files resolved whole from one side rather than opened as pages: shown path → git's path. */
+  wholeFiles: ReadonlyMap<string, string>;
+  resolved: ReadonlySet<string>;
+  dialogOpen: boolean;
+  /**
+   * "merge": a pull stopped in a merge, concluded by a merge commit. "set-aside": changes set
+   * aside for a pull came back in conflict; git is in no merge, and the stash entry is dropped
+   * once every file is resolved.
+   */
+  origin: 'merge' | 'set-aside';
+  /** Changes set aside for the pull, to come back once the merge is committed. */
+  heldStash: boolean;
+}
 
 /** Unsaved text of a page, and the text on disk it was edited from. */
 export interface Draft {
@@ -35,6 +56,13 @@ export interface WorkspaceState {
   toast: ToastMessage | null;
   /** A page whose file changed on disk under its draft, waiting for the user to choose. */
   outsideChange: string | null;
+  conflicts: Conflicts | null;
+  /** Conflict blocks the rich editor shows in the selected page. */
+  openBlocks: number;
+  /** New cloud commits offered for pulling, while the prompt is open. */
+  pullPrompt: { behind: number } | null;
+  /** The last "{upstream}:{behind}" the prompt was opened for: it opens once per pair. */
+  pullPromptKey: string | null;
   /**
    * Whether the side panels animate their width: when the user shows or hides one, not when
    * another page brings or takes the outline (the page's text would reflow under its scroll).
@@ -53,12 +81,19 @@ export type WorkspaceAction =
   | { type: 'draft-mended'; path: string; text: string }
   | { type: 'drafts-discarded'; paths?: readonly string[] }
   | { type: 'pages-moved'; moves: ReadonlyMap<string, string> }
-  | { type: 'toggle-editing' }
+  | { type: 'toggle-editing'; on?: boolean }
   | { type: 'prefs'; prefs: Partial<Prefs> }
   | { type: 'git'; changed: ChangedFile[]; lastCommit: CommitRecord | null }
   | { type: 'sync'; sync: SyncStatus }
   | { type: 'toast'; toast: ToastMessage | null }
-  | { type: 'outside-change'; path: string | null };
+  | { type: 'outside-change'; path: string | null }
+  /** `gitPaths` relative to the project folder, as git reports them. */
+  | { type: 'conflicts'; gitPaths: readonly string[]; origin: Conflicts['origin']; heldStash: boolean }
+  | { type: 'conflict-resolved'; path: string }
+  | { type: 'conflicts-dialog'; open: boolean }
+  | { type: 'conflicts-cleared' }
+  | { type: 'open-blocks'; count: number }
+  | { type: 'pull-prompt'; behind: number | null };
 
 export function initialState(prefs: Prefs): WorkspaceState {
   return {
@@ -75,6 +110,10 @@ export function initialState(prefs: Prefs): WorkspaceState {
     sync: null,
     toast: null,
     outsideChange: null,
+    conflicts: null,
+    openBlocks: 0,
+    pullPrompt: null,
+    pullPromptKey: null,
     panelsAnimate: false,
   };
 }
@@ -146,7 +185,7 @@ export function transition(state: WorkspaceState, action: WorkspaceAction): Work
       return { ...state, selected: follow(state.selected), page, drafts: rekeyDrafts(state.drafts, action.moves) };
     }
     case 'toggle-editing':
-      return { ...state, editing: !state.editing };
+      return { ...state, editing: action.on ?? !state.editing };
     case 'prefs':
       return {
         ...state,
@@ -160,12 +199,40 @@ export function transition(state: WorkspaceState, action: WorkspaceAction): Work
         statuses: new Map(action.changed.map((f) => [f.rel_path, f.code])),
         lastCommit: action.lastCommit,
       };
-    case 'sync':
-      return { ...state, sync: action.sync };
+    case 'sync': {
+      // New commits to pull open the prompt once per upstream and count, and never over a
+      // conflict: pulling or publishing then would stage the markers.
+      const { upstream, behind } = action.sync;
+      const key = upstream && behind > 0 ? `${upstream}:${behind}` : null;
+      if (key === null || key === state.pullPromptKey || state.conflicts) return { ...state, sync: action.sync };
+      return { ...state, sync: action.sync, pullPromptKey: key, pullPrompt: { behind } };
+    }
     case 'toast':
       return { ...state, toast: action.toast };
     case 'outside-change':
       return { ...state, outsideChange: action.path };
+    case 'conflicts': {
+      const { files, wholeFiles } = readConflictPaths(action.gitPaths);
+      const { origin, heldStash } = action;
+      return {
+        ...state,
+        conflicts: files.length ? { files, wholeFiles, resolved: new Set(), dialogOpen: true, origin, heldStash } : null,
+        pullPrompt: null,
+      };
+    }
+    case 'conflict-resolved': {
+      const c = state.conflicts;
+      if (!c?.files.includes(action.path) || c.resolved.has(action.path)) return state;
+      return { ...state, conflicts: { ...c, resolved: new Set([...c.resolved, action.path]) } };
+    }
+    case 'conflicts-dialog':
+      return state.conflicts ? { ...state, conflicts: { ...state.conflicts, dialogOpen: action.open } } : state;
+    case 'conflicts-cleared':
+      return { ...state, conflicts: null };
+    case 'open-blocks':
+      return action.count === state.openBlocks ? state : { ...state, openBlocks: action.count };
+    case 'pull-prompt':
+      return { ...state, pullPrompt: action.behind === null ? null : { behind: action.behind } };
   }
 }
 

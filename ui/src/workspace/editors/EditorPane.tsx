@@ -14,9 +14,11 @@ interface Props {
   /** The page's whole current text (its draft, else as read). */
   text: string;
   onSave: () => void;
+  /** The page holds set-aside changes that came back in conflict: the cloud's side comes first. */
+  conflictSidesSwapped: boolean;
 }
 
-export function EditorPane({ workspace, projectRoot, pagePath, text, onSave }: Props) {
+export function EditorPane({ workspace, projectRoot, pagePath, text, onSave, conflictSidesSwapped }: Props) {
   const flavour = useStore(workspace.store, (s) => s.prefs.flavour);
   const docs = useStore(workspace.store, (s) => s.docs);
   const setDraft = (next: string) => workspace.setDraft(pagePath, next);
@@ -35,6 +37,8 @@ export function EditorPane({ workspace, projectRoot, pagePath, text, onSave }: P
       docs={docs}
       uploads={workspace.uploads}
       onChange={(body) => setDraft(joinPage(page.head, body))}
+      onConflictCount={(count) => workspace.store.dispatch({ type: 'open-blocks', count })}
+      conflictSidesSwapped={conflictSidesSwapped}
       onError={(message) => workspace.showToast('error', message)}
     />
   );

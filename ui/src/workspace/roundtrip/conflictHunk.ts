@@ -47,12 +47,17 @@ export function matchConflict(src: string): ConflictHunk | null {
 }
 
 /**
- * Whether `text` still holds a complete conflict hunk anywhere, inside code or
- * not: such a page must not be staged as resolved.
+ * The complete conflict hunks in `text`, inside code or not: a page that holds
+ * any must not be staged as resolved.
  */
-export function hasConflictHunk(text: string): boolean {
+export function countConflictHunks(text: string): number {
+  let n = 0;
   for (let at = text.indexOf('<<<<<<<'); at >= 0; at = text.indexOf('<<<<<<<', at + 1)) {
-    if ((at === 0 || text[at - 1] === '\n') && matchConflict(text.slice(at))) return true;
+    if (at !== 0 && text[at - 1] !== '\n') continue;
+    const hunk = matchConflict(text.slice(at));
+    if (!hunk) continue;
+    n++;
+    at += hunk.raw.length - 1;
   }
-  return false;
+  return n;
 }

@@ -20,7 +20,7 @@ import type { Node as PMNode } from '@tiptap/pm/model';
 import type { EditorView } from '@tiptap/pm/view';
 
 export { splitPage, joinPage, type PageParts } from './page';
-export { openBody, type OpenedBody } from './read';
+export { adoptBody, openBody, type OpenedBody } from './read';
 export { writeBody, writeNode } from './write';
 export { assetUrlDocPath } from './paths';
 export type { BodySources, RoundTripContext } from './types';

@@ -2,7 +2,7 @@
 // lexed into top-level Markdown tokens, each token becomes one top-level node
 // (or a `rawBlock` holding its source when it would not come back as written),
 // and every node remembers its source text for the minimal-diff writer.
-import { DOMParser as PMDOMParser, type Node as PMNode } from '@tiptap/pm/model';
+import { DOMParser as PMDOMParser, type Fragment, type Node as PMNode } from '@tiptap/pm/model';
 import type { Token, Tokens } from 'marked';
 import { lexBody, markdown } from './markdown';
 import { editorImageSrc } from './paths';
@@ -193,4 +193,21 @@ export function openBody(body: string, ctx: RoundTripContext): OpenedBody {
   });
   if (!nodes.length) nodes.push(schema.nodes.paragraph!.create());
   return { doc: schema.nodes.doc!.create(null, nodes), sources };
+}
+
+/**
+ * The blocks of `opened` (another text opened for this page, such as a kept conflict side),
+ * recorded in `into` so they are written back as that text. The body's ending stays its own.
+ */
+export function adoptBody(into: BodySources, opened: OpenedBody): Fragment {
+  const from = opened.sources;
+  const ending = into.gaps[into.gaps.length - 1] ?? '';
+  from.nodes.forEach((node, i) => {
+    into.index.set(node, into.nodes.length);
+    into.nodes.push(node);
+    into.raws.push(from.raws[i]!);
+    into.gaps.push(from.gaps[i]!);
+  });
+  if (from.nodes.length) into.gaps[into.gaps.length - 1] = ending;
+  return opened.doc.content;
 }

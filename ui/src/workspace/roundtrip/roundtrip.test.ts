@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { editParagraph, openPage, type HeadlessPage } from './headless';
-import { hasConflictHunk, matchConflict } from './conflictHunk';
+import { countConflictHunks, matchConflict } from './conflictHunk';
 import { assetUrlDocPath } from './paths';
 import { splitPage, joinPage, writeBody, type BodySources } from './index';
 
@@ -208,15 +208,16 @@ describe('conflict hunks', () => {
 
 describe('a page that still holds a conflict hunk', () => {
   it.each([
-    ['a two-way hunk after text', 'intro\n<<<<<<< HEAD\na\n=======\nb\n>>>>>>> x\n', true],
-    ['a three-way hunk at the start', '<<<<<<< HEAD\na\n||||||| base\no\n=======\nb\n>>>>>>> x', true],
-    ['inside a code block too: it would be staged all the same', '```\n<<<<<<< HEAD\na\n=======\nb\n>>>>>>> x\n```\n', true],
-    ['a resolved page', 'a\n\nb\n', false],
-    ['markers not at a line start', 'x <<<<<<< HEAD\na\n=======\nb\n>>>>>>> x\n', false],
-    ['no closing marker', '<<<<<<< HEAD\na\n=======\nb\n', false],
-    ['a setext underline is not the middle marker', '<<<<<<< HEAD\nTitle\n========\n>>>>>>> x\n', false],
+    ['a two-way hunk after text', 'intro\n<<<<<<< HEAD\na\n=======\nb\n>>>>>>> x\n', 1],
+    ['a three-way hunk at the start', '<<<<<<< HEAD\na\n||||||| base\no\n=======\nb\n>>>>>>> x', 1],
+    ['two hunks', '<<<<<<< HEAD\na\n=======\nb\n>>>>>>> x\nmid\n<<<<<<< HEAD\nc\n=======\n>>>>>>> x\n', 2],
+    ['inside a code block too: it would be staged all the same', '```\n<<<<<<< HEAD\na\n=======\nb\n>>>>>>> x\n```\n', 1],
+    ['a resolved page', 'a\n\nb\n', 0],
+    ['markers not at a line start', 'x <<<<<<< HEAD\na\n=======\nb\n>>>>>>> x\n', 0],
+    ['no closing marker', '<<<<<<< HEAD\na\n=======\nb\n', 0],
+    ['a setext underline is not the middle marker', '<<<<<<< HEAD\nTitle\n========\n>>>>>>> x\n', 0],
   ])('%s', (_, text, expected) => {
-    expect(hasConflictHunk(text)).toBe(expected);
+    expect(countConflictHunks(text)).toBe(expected);
   });
 });
 

@@ -4,6 +4,7 @@ import type { CommitRecord, SyncStatus } from '../../platform/types';
 import { installFakeProject } from '../../test/fakeProject';
 import { PREF_KEYS } from '../prefs';
 import { Workspace } from '../Workspace';
+import { PUBLISH_BLOCKED } from './StatusBar';
 
 const commit = (short_sha: string, message: string): CommitRecord => ({
   sha: short_sha.padEnd(40, '0'),
@@ -40,6 +41,9 @@ afterEach(() => {
 describe('the status bar', () => {
   it("shows the page's last commit and status, the branch with its badges, and the histories", async () => {
     const { log } = open({ behind: 3, ahead: 1 });
+    // Commits to pull are offered first; the changed page is published before the pull.
+    expect((await screen.findByRole('dialog', { name: '3 new changes in the cloud' })).textContent).toContain('Publish & pull');
+    fireEvent.click(screen.getByRole('button', { name: 'Later' }));
     const bar = await screen.findByRole('contentinfo', { name: 'Status bar' });
     await waitFor(() => expect(bar.textContent).toContain('b2 Page change · Ada'));
     expect(within(bar).getByRole('img', { name: 'Modified' })).toBeTruthy();
@@ -66,5 +70,24 @@ describe('the status bar', () => {
     expect(await screen.findByText(message)).toBeTruthy();
     expect(backend.callsTo('git_sync_status').some((a) => a.fetch === true)).toBe(true);
     if ('fetch_error' in sync) await waitFor(() => expect(button.title).toBe('Last sync failed: Could not resolve host: cloud'));
+  });
+
+  it('offers "Push 2" without changed files, and the dialog pushes', async () => {
+    open({ ahead: 2 }, { git_status: () => [] });
+    const push = await screen.findByRole('button', { name: 'Push 2' });
+    expect(push.title).toBe('Push 2 commits to cloud');
+    fireEvent.click(push);
+    const dialog = await screen.findByRole('dialog', { name: 'Push 2 commits to cloud' });
+    expect(dialog.textContent).toContain('2 previously committed changes are waiting to push to the cloud.');
+    expect(within(dialog).getByRole('button', { name: 'Push' })).toBeTruthy();
+  });
+
+  it('keeps publishing closed while files are in conflict, and says why', async () => {
+    open({}, {
+      git_merge_state: () => ({ in_progress: true, conflicting_files: ['.project/docs/index.md'], set_aside: false }),
+    });
+    const publish = await screen.findByRole('button', { name: 'Publish 1' });
+    await waitFor(() => expect((publish as HTMLButtonElement).disabled).toBe(true));
+    expect(publish.title).toBe(PUBLISH_BLOCKED);
   });
 });

@@ -1,7 +1,7 @@
 // The project window's bottom line: the page's draft state and last commit, the branch
 // and how it stands with its upstream, the commit history, and sync.
 import { useEffect, useRef, useState } from 'react';
-import { ArrowDown, ArrowUp, Check, GitBranch, RefreshCw } from 'lucide-react';
+import { ArrowDown, ArrowUp, Check, CloudUpload, GitBranch, RefreshCw } from 'lucide-react';
 import { invoke } from '../../platform/bridge';
 import type { CommitRecord, DocEntry } from '../../platform/types';
 import { useWindowCommands } from '../../ui/commands';
@@ -12,7 +12,9 @@ import { useStore } from '../../ui/store';
 import type { Workspace } from '../controller';
 import { gitStatus, STATUS_DOT } from '../gitStatus';
 import type { WorkspaceState } from '../state';
-import { commitDate, syncToast } from '../sync/syncResult';
+import type { SyncFlows } from '../sync/flows';
+import { PublishDialog } from '../sync/PublishDialog';
+import { commitDate, plural, syncToast } from '../sync/syncResult';
 import { HistoryPanel, type HistoryScope } from './HistoryPanel';
 
 interface Props {
@@ -20,16 +22,22 @@ interface Props {
   projectRoot: string;
   entry: DocEntry | undefined;
   hasDraft: boolean;
+  flows: SyncFlows;
 }
 
 const selectGit = (s: WorkspaceState) => s.statuses;
 const selectLastCommit = (s: WorkspaceState) => s.lastCommit;
 const selectSync = (s: WorkspaceState) => s.sync;
+const selectChanged = (s: WorkspaceState) => s.changed;
+const selectInConflict = (s: WorkspaceState) => s.conflicts !== null;
+
+/** Why publishing waits while files are in conflict. */
+export const PUBLISH_BLOCKED = 'Resolve the conflicting files first — publishing now would commit the conflict markers';
 
 const SECTION =
   'focus-ring flex min-w-0 items-center gap-1.5 rounded px-1.5 py-0.5 hover:bg-zinc-200/70 disabled:cursor-default disabled:hover:bg-transparent dark:hover:bg-zinc-800';
 
-export function StatusBar({ workspace, projectRoot, entry, hasDraft }: Props) {
+export function StatusBar({ workspace, projectRoot, entry, hasDraft, flows }: Props) {
   const statuses = useStore(workspace.store, selectGit);
   const lastCommit = useStore(workspace.store, selectLastCommit);
   const sync = useStore(workspace.store, selectSync);
@@ -37,6 +45,11 @@ export function StatusBar({ workspace, projectRoot, entry, hasDraft }: Props) {
   // The page's last commit with the page it is of: another page's shows nothing.
   const [answer, setAnswer] = useState<{ path: string; commit: CommitRecord | null } | null>(null);
   const [syncing, setSyncing] = useState(false);
+  const changed = useStore(workspace.store, selectChanged);
+  const inConflict = useStore(workspace.store, selectInConflict);
+  const [publishing, setPublishing] = useState(false);
+  const ahead = sync?.ahead ?? 0;
+  const canPublish = changed.length > 0 || ahead > 0;
   const bar = useRef<HTMLDivElement>(null);
   const requests = useRequests();
   const pagePath = entry && !entry.is_dir ? entry.rel_path : null;
@@ -61,7 +74,12 @@ export function StatusBar({ workspace, projectRoot, entry, hasDraft }: Props) {
     setSyncing(false);
     workspace.showToast(kind, message);
   };
-  useWindowCommands({ sync: () => void runSync() });
+  const openPublish = () => {
+    if (!canPublish) return;
+    if (inConflict) workspace.showToast('info', PUBLISH_BLOCKED);
+    else setPublishing(true);
+  };
+  useWindowCommands({ sync: () => void runSync(), publish: openPublish });
 
   useKeys('view', { Escape: () => setHistory(null) }, history !== null);
   useEffect(() => {
@@ -157,6 +175,24 @@ export function StatusBar({ workspace, projectRoot, entry, hasDraft }: Props) {
             <span>{lastCommit?.short_sha ?? '—'}</span>
           )}
         </button>
+        {canPublish && (
+          <button
+            type="button"
+            disabled={inConflict}
+            title={
+              inConflict
+                ? PUBLISH_BLOCKED
+                : changed.length > 0
+                  ? `Save ${plural(changed.length, 'change')} to cloud`
+                  : `Push ${plural(ahead, 'commit')} to cloud`
+            }
+            onClick={openPublish}
+            className="focus-ring inline-flex items-center gap-1 rounded bg-sky-700 px-2 py-0.5 font-medium text-white hover:bg-sky-800 disabled:cursor-not-allowed disabled:opacity-60 dark:bg-sky-400 dark:text-zinc-950 dark:hover:bg-sky-300"
+          >
+            <CloudUpload className="h-3.5 w-3.5" aria-hidden="true" />
+            {changed.length > 0 ? `Publish ${changed.length}` : `Push ${ahead}`}
+          </button>
+        )}
         <button
           type="button"
           aria-label="Sync with remote"
@@ -167,6 +203,15 @@ export function StatusBar({ workspace, projectRoot, entry, hasDraft }: Props) {
           <RefreshCw className={`h-3.5 w-3.5 ${syncing ? 'motion-safe:animate-spin' : ''}`} aria-hidden="true" />
         </button>
       </footer>
+      {publishing && (
+        <PublishDialog
+          changed={changed}
+          ahead={ahead}
+          upstream={Boolean(sync?.upstream)}
+          flows={flows}
+          onClose={() => setPublishing(false)}
+        />
+      )}
     </div>
   );
 }

@@ -87,3 +87,9 @@ export function describe(error: GitError): string {
   const { headline, body } = explain(error);
   return `${headline}: ${body}`;
 }
+
+/** A failure as one line of text for "… failed: {error}": git's own words, or its explanation. */
+export function errorText(error: unknown): string {
+  const read = readGitError(error);
+  return read.kind === 'other' && read.message ? read.message : describe(read);
+}

@@ -92,6 +92,58 @@ describe('the rich editor', () => {
     expect(onConflictCount).toHaveBeenLastCalledWith(1);
   });
 
+  describe('a conflict block', () => {
+    const HUNK = '<<<<<<< HEAD\n# A\n=======\n# B\n>>>>>>> cloud\n';
+    const body = `Intro.\n\n${HUNK}\nOutro.\n`;
+    const block = () => within(screen.getByRole('region', { name: 'Conflicting change' }));
+
+    it.each([
+      ['Keep mine', 'Intro.\n\n# A\n\nOutro.\n'],
+      ['Keep cloud', 'Intro.\n\n# B\n\nOutro.\n'],
+      ['Keep both', 'Intro.\n\n# A\n\n# B\n\nOutro.\n'],
+    ])('%s: the kept text becomes page content and the block count drops', (button, expected) => {
+      const onConflictCount = vi.fn();
+      const { onChange, editor } = setup(body, { onConflictCount });
+      fireEvent.click(block().getByRole('button', { name: button }));
+      expect(onChange).toHaveBeenLastCalledWith(expected);
+      expect(onConflictCount).toHaveBeenLastCalledWith(0);
+      const headings = editor.state.doc.content.content.filter((n) => n.type.name === 'heading').map((n) => n.textContent);
+      expect(headings).toEqual(button === 'Keep both' ? ['A', 'B'] : [button === 'Keep mine' ? 'A' : 'B']);
+    });
+
+    it('shows an empty side as "(empty)", and keeping it removes the hunk', () => {
+      const { onChange } = setup('Intro.\n\n<<<<<<< HEAD\n=======\ngone\n>>>>>>> cloud\n\nOutro.\n');
+      expect(block().getByText('(empty)')).toBeTruthy();
+      fireEvent.click(block().getByRole('button', { name: 'Keep mine' }));
+      expect(onChange).toHaveBeenLastCalledWith('Intro.\n\nOutro.\n');
+    });
+
+    it('edits by hand from either side; "Back" drops the typing and "Use this" keeps it', () => {
+      const { onChange } = setup(body);
+      fireEvent.click(block().getByRole('button', { name: 'Edit manually' }));
+      expect(block().getByText('Editing (prefilled from Mine)')).toBeTruthy();
+      const area = () => block().getByRole('textbox', { name: 'Merged text' }) as HTMLTextAreaElement;
+      expect([area().value, Number(area().rows)]).toEqual(['# A', 3]);
+      fireEvent.click(block().getByRole('button', { name: 'Use Cloud as starting point' }));
+      expect([block().getByText('Editing (prefilled from Cloud)') !== null, area().value]).toEqual([true, '# B']);
+      fireEvent.change(area(), { target: { value: 'typed away' } });
+      fireEvent.click(block().getByRole('button', { name: 'Back' }));
+      expect(block().getByRole('button', { name: 'Keep mine' })).toBeTruthy();
+      expect(onChange).not.toHaveBeenCalled();
+      fireEvent.click(block().getByRole('button', { name: 'Edit manually' }));
+      expect(area().value).toBe('# A');
+      fireEvent.change(area(), { target: { value: '# A and B\n\n- merged' } });
+      fireEvent.click(block().getByRole('button', { name: 'Use this' }));
+      expect(onChange).toHaveBeenLastCalledWith('Intro.\n\n# A and B\n\n- merged\n\nOutro.\n');
+    });
+
+    it('shows the user\'s text as "Mine" when set-aside changes came back in conflict (cloud first)', () => {
+      const { onChange } = setup(body, { conflictSidesSwapped: true });
+      fireEvent.click(block().getByRole('button', { name: 'Keep mine' }));
+      expect(onChange).toHaveBeenLastCalledWith('Intro.\n\n# B\n\nOutro.\n');
+    });
+  });
+
   it('the toolbar toggles formatting without taking the focus, and shows what is active', () => {
     const { editor } = setup('Plain words.\n');
     act(() => void editor.commands.setTextSelection({ from: 1, to: 6 }));

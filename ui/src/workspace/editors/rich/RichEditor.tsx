@@ -9,9 +9,10 @@ import type { DocEntry } from '../../../platform/types';
 import { docsFileUrl, resolveTreePath, treePathFrom } from '../../../read-view/links';
 import { useLatest } from '../../../ui/useLatest';
 import { isImageFile } from '../../assets';
-import { loadDocument, openBody, writeBody, type BodySources } from '../../roundtrip';
+import { adoptBody, loadDocument, openBody, writeBody, type BodySources } from '../../roundtrip';
 import type { Uploads } from '../../uploads';
 import { ImageDialog } from '../ImageDialog';
+import { ConflictBlockWithView, type ConflictBlockStorage } from './ConflictBlockView';
 import { LinkDialog } from './LinkDialog';
 import { richExtensions } from './schema';
 import { Toolbar } from './Toolbar';
@@ -29,6 +30,8 @@ export interface RichEditorProps {
   onChange: (body: string) => void;
   /** The number of conflict blocks, after every change and every new content. */
   onConflictCount?: (count: number) => void;
+  /** Conflict hunks hold the cloud's text first (set-aside changes that came back in conflict). */
+  conflictSidesSwapped?: boolean;
   onError: (message: string) => void;
 }
 
@@ -58,6 +61,10 @@ export function RichEditor(props: RichEditorProps) {
 
   /** Shows `text` as a new document with a history of its own: undo never brings back another page. */
   const load = (editor: Editor, text: string) => {
+    const conflicts = (editor.storage as unknown as { conflictBlock: ConflictBlockStorage }).conflictBlock;
+    // A kept side is page Markdown, written back as the user sees it in the block.
+    conflicts.read = (markdown) => adoptBody(sources.current!, openBody(markdown, context(editor)));
+    conflicts.swapped = latest.current.conflictSidesSwapped ?? false;
     loadedFor.current = latest.current.pagePath;
     const opened = openBody(text, context(editor));
     sources.current = opened.sources;
@@ -81,7 +88,7 @@ export function RichEditor(props: RichEditorProps) {
       view.dispatch(tr);
     };
     const extensions = [
-      ...richExtensions(),
+      ...richExtensions({ conflictBlock: ConflictBlockWithView }),
       Extension.create({
         name: 'richEditorKeys',
         addKeyboardShortcuts: () => ({

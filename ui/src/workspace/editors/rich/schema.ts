@@ -120,6 +120,8 @@ export const RichImage = Image.extend({
 export interface RichExtensionOptions {
   /** Text shown in an empty document; false leaves the placeholder out (headless use). */
   placeholder?: string | false;
+  /** The conflict block with the view an editor shows it in. */
+  conflictBlock?: AnyExtension;
 }
 
 export const PLACEHOLDER = 'Start writing…';
@@ -139,7 +141,7 @@ export function richExtensions(options: RichExtensionOptions = {}): AnyExtension
     TaskList,
     TaskItem.configure({ nested: true }),
     VimoraBlock,
-    ConflictBlock,
+    options.conflictBlock ?? ConflictBlock,
     RawBlock,
   ];
   if (placeholder !== false) list.push(Placeholder.configure({ placeholder }));
