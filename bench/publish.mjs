@@ -40,9 +40,9 @@ test('publish figures', async () => {
         const t0 = performance.now();
         primary.click();
         for (;;) {
-          const toast = document.querySelector('[role="status"][aria-live]')?.textContent ?? '';
-          if (toast.startsWith('Published ')) return performance.now() - t0;
-          const failed = document.querySelector('[role="alert"][aria-live]')?.textContent;
+          const lines = (role) => [...document.querySelectorAll(`[role="${role}"]`)].map((e) => e.textContent ?? '');
+          if (lines('status').some((t) => t.startsWith('Published '))) return performance.now() - t0;
+          const failed = lines('alert').find((t) => t !== '');
           if (failed) throw new Error(failed);
           await new Promise((r) => setTimeout(r, 2));
         }

@@ -78,14 +78,22 @@ describe('sync, publish and conflicts', () => {
   });
 
   const button = (text) => browser.$(`//button[normalize-space(.)="${text}"]`);
+  // "Push {n}" in the status bar, whatever the count of commits waiting.
+  const pushButton = () => browser.$('//footer//button[starts-with(normalize-space(.), "Push ")]');
   const click = async (text) => {
     const b = await button(text);
     await b.waitForClickable({ timeout: 10000, timeoutMsg: `"${text}" to be clickable` });
     await b.click();
   };
   const dialogText = () => browser.execute(() => document.querySelector('[role="dialog"]')?.textContent ?? '');
-  const toastText = () => browser.execute(() => document.querySelector('[role="status"][aria-live], [role="alert"][aria-live]')?.textContent ?? '');
-  const waitToast = (part) => waitFor(`a toast with "${part}"`, async () => (await toastText()).includes(part), { timeout: 20000 });
+  // Every live line (toasts, dialogs' status lines) at once: a toast is one of them.
+  const toastText = () => browser.execute(() => [...document.querySelectorAll('[role="status"], [role="alert"]')].map((e) => e.textContent).join('\n'));
+  const waitToast = async (part) => {
+    let last = '';
+    await waitFor(`a toast with "${part}"`, async () => (last = await toastText()).includes(part), { timeout: 20000 }).catch((e) => {
+      throw new Error(`${e.message}; shown: ${JSON.stringify(last)}`);
+    });
+  };
   const waitDialog = (part) => waitFor(`a dialog with "${part}"`, async () => (await dialogText()).includes(part), { timeout: 20000 });
   const noDialog = () => waitFor('the dialog to close', async () => (await dialogText()) === '', { timeout: 20000 });
   const keys = (...k) => sendKeys(WINDOW, ...k);
@@ -196,8 +204,8 @@ describe('sync, publish and conflicts', () => {
     assert.match(merged, /```vimora:SignIn\nelement button 40 40 120 36 "Sign in"\n```/);
     assert.match(merged, /Status: approved by Bob, reviewed by Alice\./);
 
-    await waitFor('the push button', async () => (await button('Push 2')).isExisting() || (await button('Push 3')).isExisting());
-    await browser.$('//button[starts-with(normalize-space(.), "Push ")]').click();
+    await waitFor('the push button', async () => (await pushButton()).isExisting());
+    await (await pushButton()).click();
     await waitDialog('waiting to push to the cloud');
     await click('Push');
     await waitToast('Pushed');
@@ -246,7 +254,9 @@ describe('sync, publish and conflicts', () => {
       write(alice, '.project/docs/02-guides.md', read(alice, '.project/docs/02-guides.md') + '\nOffline note.\n');
       await click('Publish 1');
       await click('Publish');
-      await waitToast('Pushed locally only — cloud is unreachable:');
+      await waitToast("Pushed locally only — cloud is unreachable: fatal: unable to access 'http://127.0.0.1:9/handbook.git/'");
+      // The commit is kept, and offered for pushing.
+      await waitFor('the push button', async () => (await pushButton()).isExisting());
     } finally {
       git(alice, 'remote', 'set-url', 'origin', cloud);
     }

@@ -140,6 +140,7 @@ GitError classify_git_error(const std::vector<std::string>& args, std::string_vi
     if (contains(t, "conflict") && contains_any(t, {"merge", "automatic"})) return {GitErrorKind::MergeConflict, {}, {}};
     if (contains_any(t, {"no upstream", "no tracking information"})) return {GitErrorKind::NoUpstream, {}, {}};
     if (contains_any(t, {"could not resolve host", "connection refused", "connection timed out", "timed out",
+                         "failed to connect", "couldn't connect to server",
                          "authentication failed", "permission denied", "repository not found"}))
         return {GitErrorKind::Network, {}, std::move(message)};
     return GitError::other(std::move(message));

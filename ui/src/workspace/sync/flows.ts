@@ -104,6 +104,9 @@ export function createSyncFlows(workspace: Workspace, conflicts: ConflictFlows, 
     try {
       await invoke('git_push', root);
     } catch (e) {
+      // The commit stays: the bar offers to push it rather than the files it took.
+      void workspace.refreshGit();
+      void workspace.refreshSync(false);
       const error = readGitError(e);
       if (error.kind === 'push_rejected' && closeOnFailure) return { kind: 'rejected', commitId };
       const { headline, body } = explain(error);
