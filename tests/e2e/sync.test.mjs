@@ -153,6 +153,27 @@ describe('sync, publish and conflicts', () => {
     await waitFor('the pulled page on disk', () => read(alice, '.project/docs/02-guides/01-deployment.md').includes('New pipeline.'));
   });
 
+  test('a file outside the docs in the way of a pull is set aside for it and comes back', async () => {
+    bobPushes('.project/docs/02-guides/02-troubleshooting.md', '# Troubleshooting\n\nRestart it.\n');
+    write(alice, 'src/server.py', '# work in progress\n');
+    await openProject(browser, alice);
+    await waitDialog('1 new change in the cloud');
+    await assertAccessible(browser, WINDOW, 'the pull prompt');
+    await keys('Return'); // "Pull now"
+    await waitDialog('Files outside your docs are in the way');
+    assert.match(await dialogText(), /src\/server\.py/);
+    await assertAccessible(browser, WINDOW, 'the files in the way');
+    await setTheme(browser, WINDOW, 'light');
+    await shot('sync-files-in-the-way-light.png');
+    await keys('Return'); // "Set aside & continue"
+    await waitToast('Pulled — your outside files are back where you left them');
+    await noDialog();
+    assert.equal(read(alice, 'src/server.py'), '# work in progress\n');
+    assert.match(read(alice, '.project/docs/02-guides/02-troubleshooting.md'), /Restart it\./);
+    assert.equal(git(alice, 'stash', 'list'), '');
+    git(alice, 'checkout', '--', 'src/server.py');
+  });
+
   test('a pull that conflicts on two pages is resolved page by page and the merge reaches the cloud without markers', async () => {
     git(bob, 'pull', '-q', '--no-rebase');
     write(bob, '.project/docs/02-guides.md', read(bob, '.project/docs/02-guides.md').replace('every week.', 'every week, says Bob.'));
@@ -223,8 +244,10 @@ describe('sync, publish and conflicts', () => {
     gitFailing(alice, 'pull', '--no-rebase');
     await openProject(browser, alice);
     await waitDialog('1 file has conflicting changes');
-    await click('Discard all and use cloud');
-    await click('Yes, discard everything');
+    // By keyboard: from "Resolve" to "Discard all and use cloud", then the confirmation.
+    await keys('Tab', 'Return');
+    await waitDialog("This drops every local change since the cloud version. It can't be undone.");
+    await keys('Return');
     await waitToast('Reset to origin/main');
     await noDialog();
     assert.match(read(alice, '.project/docs/index.md'), /Bob welcomes you to/);

@@ -237,8 +237,12 @@ Result<Json> git_add(const std::string& root, const std::vector<std::string>& pa
 Result<Json> git_commit(const std::string& root, const std::string& message) {
     if (trim_space(message).empty()) return git_failure(GitError::other("commit message is empty"));
     TRY(checked(run_git(root, {"add", "--", kDocs})));
-    if (!TRY(has_staged_changes(root))) return git_failure(GitError::other("no changes to commit"));
-    TRY(checked(run_git(root, {"commit", "-m", message})));
+    // Only a refused commit asks why: publishing many pages waits on every process.
+    GitRun commit = run_git(root, {"commit", "-m", message});
+    if (!commit.ok) {
+        if (!TRY(has_staged_changes(root))) return git_failure(GitError::other("no changes to commit"));
+        return git_failure(commit.error);
+    }
     return short_head(root);
 }
 

@@ -115,4 +115,42 @@ describe('focus in a modal', () => {
     fireEvent.keyDown(document.activeElement ?? document.body, { key: 'Escape' });
     expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Sign in' }));
   });
+
+  it('leaves the focus with a dialog that opened before this one closed', () => {
+    // A flow in one dialog hands over to another, and the first closes when the flow returns.
+    function Host() {
+      const [first, setFirst] = useState(false);
+      const [second, setSecond] = useState(false);
+      return (
+        <>
+          <button onClick={() => setFirst(true)}>Opener</button>
+          {first && (
+            <Modal labelledBy="a" onClose={() => setFirst(false)}>
+              <h2 id="a">First</h2>
+              <button data-autofocus onClick={() => setSecond(true)}>
+                Hand over
+              </button>
+            </Modal>
+          )}
+          {second && (
+            <Modal labelledBy="b" onClose={() => setSecond(false)}>
+              <h2 id="b">Second</h2>
+              <button data-autofocus onClick={() => setFirst(false)}>
+                Take over
+              </button>
+            </Modal>
+          )}
+        </>
+      );
+    }
+    render(<Host />);
+    const opener = screen.getByRole('button', { name: 'Opener' });
+    opener.focus();
+    fireEvent.click(opener);
+    fireEvent.click(screen.getByRole('button', { name: 'Hand over' }));
+    const takeOver = screen.getByRole('button', { name: 'Take over' });
+    expect(document.activeElement).toBe(takeOver);
+    fireEvent.click(takeOver);
+    expect(document.activeElement).toBe(takeOver);
+  });
 });

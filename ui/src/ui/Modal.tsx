@@ -63,7 +63,11 @@ export function Modal({
     if (initialFocus?.current) initialFocus.current.focus();
     else focusContent();
     const fallback = fallbackFocus?.current;
+    const own = panel.current;
     return () => {
+      // Another dialog that opened as this one went keeps the focus it took.
+      const active = document.activeElement;
+      if (active && active !== document.body && !own?.contains(active)) return;
       if (previous?.isConnected) previous.focus();
       else if (fallback?.isConnected) (fallback.querySelector<HTMLElement>(FOCUSABLE) ?? fallback).focus();
     };

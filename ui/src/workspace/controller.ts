@@ -166,7 +166,8 @@ export function createWorkspace(projectRoot: string): Workspace {
   };
 
   const persistDrafts = async () => {
-    for (const [path, draft] of [...get().drafts]) {
+    const drafts = [...get().drafts];
+    for (const [path, draft] of drafts) {
       let result: Awaited<ReturnType<typeof write>>;
       try {
         result = await write(path, draft.text, draft.base);
@@ -175,7 +176,8 @@ export function createWorkspace(projectRoot: string): Workspace {
       }
       if (result === 'outside-change') throw new OutsideChange(path);
     }
-    void refreshGit();
+    // Nothing written, nothing to ask git: a publish's commit would wait behind the question.
+    if (drafts.length) void refreshGit();
   };
 
   const persistAll = () =>

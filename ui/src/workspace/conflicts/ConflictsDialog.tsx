@@ -69,7 +69,7 @@ export function ConflictsDialog({ conflicts, flows, onClose }: Props) {
                   role="img"
                 />
                 <span className="min-w-0 flex-1 truncate font-mono text-xs">{path}</span>
-                <Button size="sm" onClick={() => flows.open(path)} data-autofocus={path === pages.find((p) => !resolved.has(p)) || undefined}>
+                <Button size="sm" onClick={() => flows.open(path)} data-autofocus={(!confirming && path === pages.find((p) => !resolved.has(p))) || undefined}>
                   {done ? 'Reopen' : 'Resolve'}
                 </Button>
               </li>
