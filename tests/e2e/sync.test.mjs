@@ -74,6 +74,8 @@ describe('sync, publish and conflicts', () => {
   });
 
   after(async () => {
+    // The theme chosen for the checks is the window's stored choice: later files start from none.
+    await browser?.execute(() => localStorage.removeItem('docs-app:theme')).catch(() => {});
     await browser?.deleteSession().catch(() => {});
   });
 

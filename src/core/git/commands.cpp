@@ -226,8 +226,9 @@ std::string short_head(const std::string& root) {
 // An empty list runs nothing. Fails with git's classified failure.
 Result<Json> git_add(const std::string& root, const std::vector<std::string>& paths) {
     if (paths.empty()) return nullptr;
+    // A name is a name: "[draft].md" must not also stage "d.md".
     std::vector<std::string> args{"add", "--"};
-    args.insert(args.end(), paths.begin(), paths.end());
+    for (const auto& p : paths) args.push_back(literal(p));
     TRY(checked(run_git(root, args)));
     return nullptr;
 }
@@ -356,7 +357,7 @@ Result<Json> git_stash_push(const std::string& root, const std::vector<std::stri
     }
     if (!paths.empty()) {
         args.push_back("--");
-        args.insert(args.end(), paths.begin(), paths.end());
+        for (const auto& p : paths) args.push_back(literal(p));
     }
     std::string out = TRY(checked(run_git(root, args)));
     return lower_for_match(out).find("no local changes") == std::string::npos;

@@ -79,6 +79,13 @@ TEST_F(GitChangeTest, AddStagesTheGivenPathsAndAnEmptyListRunsNothing) {
     write(repo, ".project/docs/c.md", "c\n");
     EXPECT_TRUE(ok("git_add", paths_args(repo, {".project/docs/a b.md"})).is_null());
     EXPECT_EQ(staged(repo), ".project/docs/a b.md\n");
+    // Glob characters in a name match that name only, even once the file is gone.
+    write(repo, ".project/docs/[c].md", "bracketed\n");
+    commit_all(repo, "bracketed");
+    fs::remove(fs::path(repo) / ".project/docs/[c].md");
+    write(repo, ".project/docs/c.md", "c, edited\n");
+    EXPECT_TRUE(ok("git_add", paths_args(repo, {".project/docs/[c].md"})).is_null());
+    EXPECT_EQ(staged(repo), ".project/docs/[c].md\n");
     // Nothing to add: git is not even started, so a missing folder does not matter.
     EXPECT_TRUE(ok("git_add", paths_args((tmp_ / "missing").string(), {})).is_null());
 }
@@ -236,8 +243,9 @@ TEST_F(GitChangeTest, StashSetsAsideOnlyTheGivenPathsAndBringsThemBack) {
     write(repo, ".project/docs/index.md", "# Draft\n");
     write(repo, ".project/docs/guide.md", "guide draft\n");
     write(repo, ".project/docs/new.md", "new\n");
+    write(repo, ".project/docs/*.md", "a name with a star\n");
 
-    Json push = paths_args(repo, {".project/docs/index.md", ".project/docs/new.md"});
+    Json push = paths_args(repo, {".project/docs/index.md", ".project/docs/new.md", ".project/docs/*.md"});
     push["message"] = "  ";
     EXPECT_EQ(ok("git_stash_push", push), true);
     EXPECT_EQ(read(repo, ".project/docs/index.md"), "# Home\n");
