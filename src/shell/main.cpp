@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/commands.h"
+#include "core/app/command_line.h"
 #include "core/app/routing.h"
 #include "shell/app.h"
 #include "shell/appearance.h"
@@ -135,6 +136,14 @@ void on_shutdown(GApplication*, gpointer data) { static_cast<App*>(data)->window
 
 int main(int argc, char** argv) {
     if (std::getenv("TOLVARINE_TRACE")) std::fprintf(stderr, "TRACE %lld main\n", (long long)(g_get_real_time() / 1000));
+    // Help, version and mistakes are answered here: no display is needed, no window opens.
+    const std::vector<std::string> args(argv, argv + argc);
+    const docs::CommandLineRequest request =
+        docs::read_command_line(args, [](const std::string& p) { return g_file_test(p.c_str(), G_FILE_TEST_IS_DIR); });
+    if (request.action != docs::CommandLineRequest::Action::Run) {
+        std::fputs(request.text.c_str(), request.action == docs::CommandLineRequest::Action::Print ? stdout : stderr);
+        return request.exit_code;
+    }
     bool automation = false;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--automation") == 0) automation = true;
