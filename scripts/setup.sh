@@ -11,6 +11,7 @@ APT_PACKAGES=(
   libgtest-dev googletest
   xvfb xauth dbus dbus-x11 webkit2gtk-driver imagemagick xdotool
   fonts-dejavu-core libgl1-mesa-dri xdg-utils desktop-file-utils
+  dpkg-dev lintian appstream man-db
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and runs every test: C++ (CTest), UI (Vitest, type
-# check and lint) and end-to-end (the real application under Xvfb via WebDriver).
+# check and lint), end-to-end (the real application under Xvfb via WebDriver) and the
+# Debian package (built, checked by Debian's tools, its program started).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TOLVARINE_BUILD_DIR:-$root/build}"
@@ -18,6 +19,7 @@ run "ui type check" bash -c "cd '$root/ui' && npm run --silent typecheck"
 run "ui lint (eslint)" bash -c "cd '$root/ui' && npm run --silent lint"
 run "ui tests (vitest)" bash -c "cd '$root/ui' && npm test --silent"
 run "end-to-end" "$root/tests/e2e/run.sh" "$build"
+run "debian package" "$root/tests/package/check.sh" "$build"
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED: ${failed[*]}"

@@ -25,6 +25,18 @@ export const productName = 'Tolvarine Docs';
 // `port`: a WebKitWebDriver of the test's own, e.g. one started with another environment for the app.
 // `binary`: the program the driver starts, e.g. a wrapper that adds settings to the environment.
 export async function startSession({ port = Number(need('TOLVARINE_E2E_PORT')), binary = app } = {}) {
+  try {
+    return await newSession(port, binary);
+  } catch (e) {
+    // The driver sometimes launches the program before its inspector server listens; the
+    // program cannot connect, the driver launches a second one, and that one finds the
+    // first still holding the application's bus name and exits. A new session starts clean.
+    console.error(`startSession: ${e.message}; trying once more`);
+    return newSession(port, binary);
+  }
+}
+
+function newSession(port, binary) {
   return remote({
     hostname: '127.0.0.1',
     port,

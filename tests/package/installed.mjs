@@ -1,0 +1,39 @@
+// The program as the package installs it, started under Xvfb from an unpacked root:
+// it shows the picker, drawn from the UI embedded in it. Also prints its start to
+// visible window beside the build folder's program, in one run.
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { test } from 'node:test';
+import { app as buildProgram, median, startSession, waitFor } from '../e2e/lib.mjs';
+
+const installed = join(process.env.TOLVARINE_INSTALLED_ROOT, 'usr', 'bin', 'tolvarine-docs');
+const RUNS = 3;
+
+/** Starts `binary` and returns the ms until its picker is shown, with the open session. */
+async function start(binary) {
+  const t0 = performance.now();
+  const browser = await startSession({ binary });
+  await waitFor('the picker to be shown', () => browser.execute(() => document.visibilityState === 'visible' && document.querySelector('h1, [role="heading"]') !== null), { timeout: 30000 });
+  return { ms: performance.now() - t0, browser };
+}
+
+test('the installed program shows its picker', async () => {
+  const { browser } = await start(installed);
+  try {
+    const text = await browser.execute(() => document.body.innerText);
+    assert.match(text, /Open folder/i, 'the picker is drawn from the embedded UI');
+  } finally {
+    await browser.deleteSession().catch(() => {});
+  }
+
+  const times = { installed: [], build: [] };
+  for (let i = 0; i < RUNS; i++) {
+    for (const [which, binary] of [['installed', installed], ['build', buildProgram]]) {
+      const run = await start(binary);
+      times[which].push(run.ms);
+      await run.browser.deleteSession().catch(() => {});
+    }
+  }
+  const fmt = (v) => `${median(v).toFixed(0)} ms [${v.map((x) => x.toFixed(0)).join(', ')}]`;
+  console.log(`start to shown picker, median of ${RUNS}: installed ${fmt(times.installed)}, build folder ${fmt(times.build)}`);
+});
