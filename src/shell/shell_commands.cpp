@@ -88,7 +88,9 @@ void register_shell_commands(App& app, docs::Dispatcher& d) {
     d.declare_type("WindowInfo",
                    "{ label: string; project_path: string | null; display_name: string | null; was_existing: boolean }");
     d.declare_type("AppInfo", "{ name: string; version: string }");
-    d.declare_type("AvailableUpdate", "{ version: string; currentVersion: string; date?: string; body: string }");
+    // `managed`: why this installation cannot update itself, and how to update it instead.
+    d.declare_type("AvailableUpdate",
+                   "{ version: string; currentVersion: string; date?: string; body: string; managed: string | null }");
     d.declare_event("project-window:ready", "{ label: string; path: string | null }", true);
     d.declare_event("updater:started", "{ total: number | null }");
     d.declare_event("updater:progress", "{ chunk: number }");
@@ -230,9 +232,18 @@ void register_shell_commands(App& app, docs::Dispatcher& d) {
     // Updater: the network and the install run off the main thread; progress goes to the calling window.
     app.restart.executable = docs::installed_executable();
     d.add({"shell.updater_check", Exec::Background, "AvailableUpdate | null"},
-          [] { return docs::check_for_update(docs::updater_settings()); });
+          []() -> docs::Result<Json> {
+              Json update = TRY(docs::check_for_update(docs::updater_settings()));
+              if (update.is_null()) return update;
+              auto managed = docs::system_managed_reason(docs::installed_executable());
+              update["managed"] = managed ? Json(*managed) : Json(nullptr);
+              return update;
+          });
     d.add({"shell.updater_install", Exec::Background, "null"}, params(Arg<std::optional<std::string>>{"version"}),
           [&app](const std::optional<std::string>& version, const CallContext& ctx) {
+              // A package manager's file is not ours to replace, whatever the page asks.
+              if (auto managed = docs::system_managed_reason(docs::installed_executable()))
+                  return docs::Status{docs::fail(*managed)};
               std::optional<std::string> window;
               if (!ctx.window_label.empty()) window = ctx.window_label;
               return docs::download_and_install(docs::updater_settings(), version, app.emitter, window,

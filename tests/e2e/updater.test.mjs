@@ -191,3 +191,46 @@ describe('updater', () => {
     assert.equal(await nameOwnerPid(APP_ID), appPid);
   });
 });
+
+describe('updater of a program the user cannot replace', () => {
+  test('shows what is new and how to update, and offers no install', async () => {
+    const dir = scratchDir('updater-read-only-');
+    const installed = join(dir, 'tolvarine-docs');
+    copyFileSync(app, installed);
+    // Read-only, as a system's files are to a user; root could still write it, the program must not.
+    chmodSync(installed, 0o555);
+    const key = generateKey();
+    const packageFile = join(scratchDir('updater-package-'), 'tolvarine-docs');
+    writeFileSync(packageFile, Buffer.concat([readFileSync(app), Buffer.from(MARKER)]));
+    const site = await serveUpdate({ version: '0.4.0', notes: NOTES, packageFile, key });
+    const wrapper = join(dir, 'run-app.sh');
+    writeFileSync(
+      wrapper,
+      `#!/bin/sh\nexport TOLVARINE_UPDATE_FEED='${site.feedUrl}'\nexport TOLVARINE_UPDATE_PUBKEY='${publicKeySetting(key)}'\n` +
+        `exec '${installed}' "$@"\n`,
+      { mode: 0o755 },
+    );
+    const browser = await startSession({ binary: wrapper });
+    try {
+      const picker = await browser.getWindowHandle();
+      assert.equal((await invoke(browser, 'open_updater_window')).ok, true);
+      await switchToUpdater(browser, [picker]);
+      await waitFor('the explanation', async () => (await pageText(browser)).includes('it is not writable for you'));
+      const text = await pageText(browser);
+      assert.match(text, /Update to 0\.4\.0/);
+      assert.doesNotMatch(text, /Install and restart/);
+      // Asked directly, the install is refused too, and the file stays as it was.
+      const reply = await invoke(browser, 'shell.updater_install', { version: '0.4.0' });
+      assert.equal(reply.ok, false);
+      assert.match(reply.error, /cannot replace .*: it is not writable for you/);
+      assert.notEqual(readFileSync(installed).subarray(-MARKER.length).toString(), MARKER);
+      const updater = await browser.getWindowHandle();
+      // "OK" closes the window it is in: the click's own answer may find no window.
+      await clickButton(browser, 'OK').catch((e) => assert.match(String(e), /no such window/));
+      await waitFor('the updater to close', async () => !(await browser.getWindowHandles()).includes(updater));
+    } finally {
+      await browser.deleteSession().catch(() => {});
+      await site.close();
+    }
+  });
+});

@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "core/base/atomic_file.h"
+#include "core/base/constants.h"
 #include "core/base/http_get.h"
 #include "core/base/paths.h"
 #include "core/base/text.h"
@@ -351,6 +353,23 @@ fs::path installed_executable() {
         return ec ? fs::path() : p;
     }();
     return exe;
+}
+
+std::optional<std::string> system_managed_reason(const fs::path& exe, const fs::path& dpkg_info) {
+    std::ifstream list(dpkg_info / "tolvarine-docs.list");
+    for (std::string line; std::getline(list, line);) {
+        if (line == exe.string())
+            return std::string(kProductName) +
+                   " is installed by your system's package manager, so it is updated there: "
+                   "sudo apt update && sudo apt install --only-upgrade tolvarine-docs";
+    }
+    struct stat st;
+    const bool read_only = ::stat(exe.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
+    if (read_only || ::access(exe.c_str(), W_OK) != 0 || ::access(exe.parent_path().c_str(), W_OK) != 0)
+        return std::string(kProductName) + " cannot replace " + path_text(exe) +
+               ": it is not writable for you. Update it the way it was installed, "
+               "for example with your system's package manager.";
+    return std::nullopt;
 }
 
 Result<Json> check_for_update(const UpdaterSettings& settings) {

@@ -110,6 +110,13 @@ Status verify_minisign(std::string_view data, std::string_view signature_text, s
 // right after the file has been replaced).
 std::filesystem::path installed_executable();
 
+// Why the running program cannot replace itself, or nothing when it can: a package
+// manager owns `exe` (listed in `dpkg_info`/tolvarine-docs.list), or the user may not write
+// it or its folder (a file without any write bit counts as not writable, for root too).
+// The text says how to update instead.
+std::optional<std::string> system_managed_reason(const std::filesystem::path& exe,
+                                                 const std::filesystem::path& dpkg_info = "/var/lib/dpkg/info");
+
 // Fetches the feed: null when it offers nothing newer than the current version, else
 // {version, currentVersion, date, body}. Fails with a download failure of http_get,
 // "invalid update feed: {reason}" or "invalid current version {version}".

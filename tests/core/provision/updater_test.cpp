@@ -12,6 +12,7 @@
 #include "support/errors.h"
 #include "support/node_release.h"
 #include "support/temp_tree.h"
+#include "support/temp_tree.h"
 
 namespace docs {
 namespace {
@@ -464,6 +465,28 @@ TEST_F(UpdaterServer, WrongTrustedKeySettingFailsBeforeDownloading) {
     settings_.public_key = "not a key";
     EXPECT_EQ(install_error(), "update key is malformed: neither a key line nor a base64 key file");
     EXPECT_FALSE(package_requested());
+}
+
+TEST(Updater, ASystemInstallationIsNotReplacedButExplained) {
+    test::TempTree t;
+    const auto exe = t.write("bin/tolvarine-docs", "\x7f" "ELF");
+    const auto other = t.write("opt/tolvarine-docs", "\x7f" "ELF");
+    const auto info = t.write("dpkg/tolvarine-docs.list", "/.\n/usr\n" + exe.string() + "\n").parent_path();
+    const auto no_info = t.mkdir("nothing");
+    ::chmod(other.c_str(), 0755);
+
+    // Listed by the package manager: it says how to update there.
+    auto reason = system_managed_reason(exe, info);
+    ASSERT_TRUE(reason);
+    EXPECT_NE(reason->find("sudo apt install --only-upgrade tolvarine-docs"), std::string::npos) << *reason;
+    // A user's own copy updates itself.
+    EXPECT_FALSE(system_managed_reason(other, info));
+    // A read-only file is not replaced, even by root, who could.
+    ::chmod(other.c_str(), 0555);
+    reason = system_managed_reason(other, no_info);
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(reason->rfind("Tolvarine Docs cannot replace " + other.string() + ": it is not writable for you.", 0), 0u)
+        << *reason;
 }
 
 TEST(UpdaterSettings, EnvironmentOverridesTheBuiltInValues) {

@@ -17,6 +17,7 @@ export interface AvailableUpdate {
   currentVersion: string;
   date?: string;
   body: string;
+  managed: string | null;
 }
 
 export interface ChangedFile {

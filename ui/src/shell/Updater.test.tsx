@@ -21,6 +21,7 @@ const update = (over: Partial<AvailableUpdate> = {}): AvailableUpdate => ({
   currentVersion: '0.3.8',
   date: '2025-03-01T10:00:00Z',
   body: NOTES,
+  managed: null,
   ...over,
 });
 
@@ -165,6 +166,18 @@ describe('updater window', () => {
     install.resolve(null);
     await advance(0);
     expect(backend.callsTo('shell.restart')).toHaveLength(1);
+  });
+
+  it('installed by the system, shows what is new and where to update, and never installs', async () => {
+    const managed = "Tolvarine Docs is installed by your system's package manager, so it is updated there: sudo apt update && sudo apt install --only-upgrade tolvarine-docs";
+    const backend = startUpdater({ 'shell.updater_check': () => update({ managed }) });
+    await advance(0);
+    expect(screen.getByRole('heading', { name: 'Update to 0.4.0' })).toBeTruthy();
+    expect(screen.getByRole('note').textContent).toBe(managed);
+    expect(screen.queryByRole('button', { name: 'Install and restart' })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'OK' }));
+    await advance(0);
+    expect([backend.callsTo('shell.updater_install'), backend.callsTo('shell.close').length]).toEqual([[], 1]);
   });
 
   it('keeps the count without a total and ignores events once the install is over', async () => {

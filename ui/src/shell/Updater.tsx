@@ -185,14 +185,28 @@ function UpdaterBody({
           >
             <ReleaseNotes markdown={update.body} />
           </div>
-          <div className="flex justify-end gap-2">
-            <Button size="lg" onClick={onDismiss}>
-              Later
-            </Button>
-            <Button variant="primary" size="lg" autoFocus onClick={() => onInstall(update)}>
-              Install and restart
-            </Button>
-          </div>
+          {update.managed ? (
+            // Installed by the system: this window says what is new and where to update.
+            <>
+              <p role="note" className="rounded-md bg-sky-50 px-3 py-2 text-sm text-sky-950 select-text dark:bg-sky-950/50 dark:text-sky-100">
+                {update.managed}
+              </p>
+              <div className="flex justify-end gap-2">
+                <Button variant="primary" size="lg" autoFocus onClick={onDismiss}>
+                  OK
+                </Button>
+              </div>
+            </>
+          ) : (
+            <div className="flex justify-end gap-2">
+              <Button size="lg" onClick={onDismiss}>
+                Later
+              </Button>
+              <Button variant="primary" size="lg" autoFocus onClick={() => onInstall(update)}>
+                Install and restart
+              </Button>
+            </div>
+          )}
         </div>
       );
     }

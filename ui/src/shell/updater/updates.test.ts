@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FIRST_UPDATE_CHECK_MS, startUpdateChecks, UPDATE_CHECK_PERIOD_MS } from './updates';
 import type { AvailableUpdate } from '../../platform/types';
 
-const update = (version: string): AvailableUpdate => ({ version, currentVersion: '0.3.8', body: '' });
+const update = (version: string): AvailableUpdate => ({ version, currentVersion: '0.3.8', body: '', managed: null });
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
