@@ -7,7 +7,8 @@ export default defineConfig({
   // The shell serves the build from its own scheme, so asset URLs must be relative.
   base: './',
   plugins: [react(), tailwindcss(), contentSecurityPolicyFile()],
-  server: { port: 5173, strictPort: true },
+  // The development build loads the UI from exactly this address (see scripts/dev.sh).
+  server: { host: '127.0.0.1', port: 5173, strictPort: true },
   build: { outDir: 'dist', assetsInlineLimit: 0 },
   test: {
     environment: 'happy-dom',

@@ -20,8 +20,6 @@ namespace shell {
 using docs::kAppId;
 using docs::kProductName;
 inline constexpr const char* kAutomationAppId = "cloud.tolvarine.docs.automation";
-using docs::kAppOrigin;
-using docs::kAppPrefix;
 
 // The application object: owns everything that lives as long as the process. Members are
 // destroyed in reverse order, so the dispatcher (reset first by main) goes before the

@@ -5,6 +5,7 @@
 
 #include "core/base/errors.h"
 #include "shell/app.h"
+#include "shell/ui_source.h"
 
 namespace shell {
 
@@ -69,7 +70,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     // Only the embedded UI may call in; a view that left it gets nothing done.
     WebKitWebView* view = tag->app->windows.view(tag->label);
     const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
-    if (!uri || !std::string_view(uri).starts_with(kAppPrefix)) {
+    if (!uri || !std::string_view(uri).starts_with(ui_source().prefix)) {
         fail("ipc refused: the calling page is not part of the application");
         return TRUE;
     }

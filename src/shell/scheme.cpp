@@ -11,6 +11,7 @@
 #include "core/base/constants.h"
 #include "shell/app.h"
 #include "shell/embedded_assets.h"
+#include "shell/ui_source.h"
 
 namespace shell {
 
@@ -108,7 +109,7 @@ void finish(WebKitURISchemeRequest* request, GInputStream* body, gint64 length, 
 void not_found(WebKitURISchemeRequest* request) {
     static const char text[] = "Not found";
     GInputStream* body = g_memory_input_stream_new_from_data(text, sizeof text - 1, nullptr);
-    finish(request, body, sizeof text - 1, 404, "text/plain; charset=utf-8", {kAppOrigin});
+    finish(request, body, sizeof text - 1, 404, "text/plain; charset=utf-8", {ui_source().origin.c_str()});
     g_object_unref(body);
 }
 
@@ -134,7 +135,7 @@ void serve_file(App& app, WebKitURISchemeRequest* request, std::string_view path
     // Files are for the application's own pages only.
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
     const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
-    if (!page || !std::string_view(page).starts_with(kAppPrefix)) return not_found(request);
+    if (!page || !std::string_view(page).starts_with(ui_source().prefix)) return not_found(request);
     auto real = app.services.asset_scope.resolve(docs::percent_decode(path));
     if (!real) return not_found(request);
     GFile* file = g_file_new_for_path(real->c_str());
@@ -152,7 +153,7 @@ void serve_file(App& app, WebKitURISchemeRequest* request, std::string_view path
         g_error_free(err);
         return not_found(request);
     }
-    finish(request, G_INPUT_STREAM(in), length, 200, mime_type(real->native()), {kAppOrigin, true});
+    finish(request, G_INPUT_STREAM(in), length, 200, mime_type(real->native()), {ui_source().origin.c_str(), true});
     g_object_unref(in);
 }
 

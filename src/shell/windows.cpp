@@ -8,6 +8,7 @@
 #include "core/base/paths.h"
 #include "core/app/routing.h"
 #include "shell/app.h"
+#include "shell/ui_source.h"
 
 namespace shell {
 
@@ -44,7 +45,7 @@ WebKitSettings* view_settings(bool automation) {
 
 bool stays_in_view(const char* uri) {
     std::string_view u = uri ? uri : "";
-    return u.starts_with(kAppPrefix) || u == "about:blank" || u == "about:srcdoc";
+    return u.starts_with(ui_source().prefix) || u == "about:blank" || u == "about:srcdoc";
 }
 
 bool opens_outside(const char* uri) {
@@ -83,7 +84,7 @@ void trace(const char* what) {
 
 bool shows_app(WebKitWebView* view) {
     const char* uri = webkit_web_view_get_uri(view);
-    return uri && std::string_view(uri).starts_with(kAppPrefix);
+    return uri && std::string_view(uri).starts_with(ui_source().prefix);
 }
 
 void evaluate(WebKitWebView* view, const std::string& script) {
@@ -211,7 +212,7 @@ Windows::Entry& Windows::create(const Spec& spec) {
     trace("view-created");
     g_signal_connect(e.view, "close", G_CALLBACK(on_view_close), &e);
     // Start the web process before the window is sized: loading dominates start-up.
-    webkit_web_view_load_uri(e.view, (std::string(kAppPrefix) + spec.url).c_str());
+    webkit_web_view_load_uri(e.view, (ui_source().prefix + spec.url).c_str());
 
     e.window = GTK_WINDOW(gtk_application_window_new(app_.gtk));
     gtk_window_set_title(e.window, spec.title.c_str());

@@ -1,10 +1,12 @@
 // The program as the package installs it, started under Xvfb from an unpacked root:
-// it shows the picker, drawn from the UI embedded in it. Also prints its start to
-// visible window beside the build folder's program, in one run.
+// it shows the picker, drawn from the UI embedded in it, even when told to use a
+// development server. Also prints its start to visible window beside the build
+// folder's program, in one run.
 import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { app as buildProgram, median, startSession, waitFor } from '../e2e/lib.mjs';
+import { app as buildProgram, median, scratchDir, startSession, waitFor } from '../e2e/lib.mjs';
 
 const installed = join(process.env.TOLVARINE_INSTALLED_ROOT, 'usr', 'bin', 'tolvarine-docs');
 const RUNS = 3;
@@ -17,11 +19,15 @@ async function start(binary) {
   return { ms: performance.now() - t0, browser };
 }
 
-test('the installed program shows its picker', async () => {
-  const { browser } = await start(installed);
+test('the installed program shows its picker from the UI it carries, whatever the environment asks', async () => {
+  // A release build ignores the development server setting.
+  const wrapper = join(scratchDir('installed-'), 'run.sh');
+  writeFileSync(wrapper, `#!/bin/sh\nexport TOLVARINE_UI_DEV_SERVER=1\nexec '${installed}' "$@"\n`, { mode: 0o755 });
+  const { browser } = await start(wrapper);
   try {
     const text = await browser.execute(() => document.body.innerText);
     assert.match(text, /Open folder/i, 'the picker is drawn from the embedded UI');
+    assert.equal(await browser.execute(() => location.origin), 'tolvarine-docs://app');
   } finally {
     await browser.deleteSession().catch(() => {});
   }
