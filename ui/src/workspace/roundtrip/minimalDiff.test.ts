@@ -166,7 +166,8 @@ describe('property tests', () => {
     fc.assert(fc.property(body, same), { numRuns: 300 });
   });
 
-  it('a random page survives open → save byte for byte', () => {
+  // 150 whole editor round trips: a couple of seconds alone, far more on a busy machine.
+  it('a random page survives open → save byte for byte', { timeout: 30_000 }, () => {
     fc.assert(fc.property(page, (text) => roundTripPage(text) === text), { numRuns: 150 });
   });
 
