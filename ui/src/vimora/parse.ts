@@ -34,6 +34,14 @@ function importedDefinitions(imports: ParseOptions['imports']): CutDefinition[] 
   });
 }
 
+/** The component definitions of imported texts, compiled among themselves; one per name, the last. */
+export function importedComponents(imports: NonNullable<ParseOptions['imports']>): ComponentDefinition[] {
+  const cut = importedDefinitions(imports);
+  const table = new Map(cut.map(({ definition }) => [definition.name, definition]));
+  compileBodies(cut, table);
+  return [...table.values()];
+}
+
 /** Parses wireframe text into a document; raises `VimoraParseError` and nothing else. */
 export function parseDocument(text: string, options: ParseOptions = {}): VimoraDocument {
   if (options.raw) {

@@ -32,13 +32,19 @@ const valueText = (value: AttrValue): string =>
 const sizeText = (value: number | 'auto') => (value === 'auto' ? 'auto' : numberText(value));
 
 // Keys the parser takes out of the attributes into fields.
-const FLEX_KEYS: ReadonlySet<string> = new Set(FLEX_ITEM_KEYS.map(([key]) => key));
+const FLEX_KEYS = FLEX_ITEM_KEYS.map(([key]) => key);
 const CONTAINER_KEYS = ['direction', 'gap', 'padding', 'justify', 'align', 'wrap'] as const;
-const PRIMITIVE_RESERVED: ReadonlySet<string> = new Set([...FLEX_KEYS, ...CONTAINER_KEYS, 'id']);
-const INSTANCE_RESERVED: ReadonlySet<string> = new Set([...FLEX_KEYS, 'id']);
+const RESERVED = {
+  element: new Set<string>([...FLEX_KEYS, ...CONTAINER_KEYS, 'id']),
+  instance: new Set<string>([...FLEX_KEYS, 'id']),
+};
 
-function attribute(key: string, value: AttrValue, owner: string, reserved: ReadonlySet<string>): string {
-  if (reserved.has(key) || key.includes('=')) throw new Error(`Cannot serialize attribute "${key}" of "${owner}": the key is reserved or not a word`);
+/** Whether `key=…` written on an element (or an instance) reads back as that attribute (or parameter). */
+export const canWriteKey = (key: string, owner: keyof typeof RESERVED): boolean =>
+  !RESERVED[owner].has(key) && key !== '' && !/^[\s"]/.test(key) && !key.includes('=');
+
+function attribute(key: string, value: AttrValue, id: string, owner: keyof typeof RESERVED): string {
+  if (!canWriteKey(key, owner)) throw new Error(`Cannot serialize attribute "${key}" of "${id}": the key is reserved or not a word`);
   return `${word(key, 'attribute')}=${valueText(value)}`;
 }
 
@@ -109,7 +115,7 @@ class BodyWriter {
     parts.push(...id.attrs);
     for (const key of CONTAINER_KEYS) if (item[key] !== undefined) parts.push(`${key}=${valueText(item[key])}`);
     parts.push(...flexItemAttributes(item));
-    for (const key of Object.keys(item.attrs)) parts.push(attribute(key, item.attrs[key]!, item.id, PRIMITIVE_RESERVED));
+    for (const key of Object.keys(item.attrs)) parts.push(attribute(key, item.attrs[key]!, item.id, 'element'));
     this.block(depth, parts, item.children && (() => this.items(item.children!, depth + 1)));
   }
 
@@ -136,7 +142,7 @@ class BodyWriter {
       `element ${item.componentName}${id.suffix}`, numberText(item.x), numberText(item.y),
       dimension(item.w, defaults.w), dimension(item.h, defaults.h), '""', ...id.attrs, ...flexItemAttributes(item, defaults),
     ];
-    for (const key of Object.keys(item.params)) parts.push(attribute(key, item.params[key]!, item.id, INSTANCE_RESERVED));
+    for (const key of Object.keys(item.params)) parts.push(attribute(key, item.params[key]!, item.id, 'instance'));
     const slots = item.slots;
     this.block(depth, parts, slots && (() => {
       this.items(dictGet(slots, '') ?? [], depth + 1);
