@@ -3,7 +3,7 @@
 import { isElementType } from './catalogue';
 import { cloneItem } from './clone';
 import { dictFrom } from './dict';
-import { dropArrows, touches } from './edits';
+import { dropArrows, toCoordinate, touches } from './edits';
 import { ComponentMutationError, VimoraParseError } from './errors';
 import { Expander, referencesIn, type ComponentTable } from './expand';
 import type { BodyEntry, ComponentDefinition, ComponentInstance, PlacedItem, VimoraDocument, VimoraItem, VimoraPage } from './model';
@@ -117,15 +117,15 @@ export function instantiate(
   size: { w?: number; h?: number } = {},
 ): string {
   if (!hasComponent(document, name)) throw new ComponentMutationError(`Cannot instantiate "${name}": no such local component`);
-  const whole = (v: number, fallback: number) => (Number.isFinite(v) ? Math.max(1, Math.round(v)) : fallback);
+  const extent = (v: number, fallback: number) => (Number.isFinite(v) ? Math.max(1, Math.round(v)) : fallback);
   const instance: ComponentInstance = {
     kind: 'component-instance',
     id: freshInstanceId(page, name),
     componentName: name,
-    x: Math.max(0, whole(x, 0)),
-    y: Math.max(0, whole(y, 0)),
-    w: whole(size.w ?? 200, 200),
-    h: whole(size.h ?? 120, 120),
+    x: toCoordinate(x),
+    y: toCoordinate(y),
+    w: extent(size.w ?? 200, 200),
+    h: extent(size.h ?? 120, 120),
     params: dictFrom([]),
     expanded: [],
   };

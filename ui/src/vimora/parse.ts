@@ -34,12 +34,20 @@ function importedDefinitions(imports: ParseOptions['imports']): CutDefinition[] 
   });
 }
 
-/** The component definitions of imported texts, compiled among themselves; one per name, the last. */
-export function importedComponents(imports: NonNullable<ParseOptions['imports']>): ComponentDefinition[] {
+/**
+ * The component definitions of imported texts, one per name (the last).
+ * Their bodies may use the document's own definitions, `local`.
+ */
+export function importedComponents(
+  imports: NonNullable<ParseOptions['imports']>,
+  local: readonly ComponentDefinition[] = [],
+): ComponentDefinition[] {
   const cut = importedDefinitions(imports);
-  const table = new Map(cut.map(({ definition }) => [definition.name, definition]));
+  const table = new Map<string, ComponentDefinition>(cut.map(({ definition }) => [definition.name, definition]));
+  for (const definition of local) table.set(definition.name, definition);
   compileBodies(cut, table);
-  return [...table.values()];
+  const imported = new Map(cut.map(({ definition }) => [definition.name, definition]));
+  return [...imported.values()];
 }
 
 /** Parses wireframe text into a document; raises `VimoraParseError` and nothing else. */

@@ -1,9 +1,18 @@
 // Generated documents: the parser raises nothing but its own error on any
-// text, and what it accepts survives writing and reading back.
+// text, what it accepts survives writing and reading back, and no edit of
+// the model leaves text that does not read back.
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { VimoraParseError } from './errors';
+import {
+  componentTable, createComponent, deleteComponent, instantiate, promoteToComponent, updateInstanceParams,
+} from './componentEdits';
+import {
+  addElement, duplicateItems, moveItem, removeItems, reorder, resizeItem, setAttr, setLabel, type ResizeEdge, type ZOrder,
+} from './edits';
+import { ComponentMutationError, VimoraParseError } from './errors';
+import { boxOf, isPlaced, type PlacedItem, type VimoraDocument, type VimoraPage } from './model';
 import { parseDocument } from './parse';
+import { allItems } from './queries';
 import { serializeDocument } from './serialize';
 
 const quoted = (text: string) => `"${text.replace(/[\\"\n\t]/g, (c) => ({ '\\': '\\\\', '"': '\\"', '\n': '\\n', '\t': '\\t' })[c]!)}"`;
@@ -114,6 +123,76 @@ describe('generated text', () => {
         expect(serializeDocument(again, { format })).toBe(written);
       }),
       { numRuns: 500 },
+    );
+  }, 60_000);
+});
+
+describe('edits on a parsed document', () => {
+  const start = [
+    '```vimora', 'component holder(t)', '  text 0 0 "$t"', '  slot', '  slot side', 'end', 'component uses', '  element holder 0 0 1 1 "" t=1', 'end', '```',
+    '```vimora:Home',
+    'element card#k 10 10 100 100 "Hi $t" :', '  text 0 0 "in"', 'end',
+    'row 0 0 auto 40 gap=4', '  element button 0 0 1 1 "a"', '  element holder 0 0 1 1 "" :', '    text 0 0 "d"', '    slot side',
+    '      element holder 1 1 1 1 ""', '    end', '  end', 'end',
+    'element uses 5 5 auto auto ""', 'arrow k p0f4', '```',
+    '```vimora:Other', 'element holder#h 0 0 1 1 "" t=x', '```',
+  ].join('\n');
+
+  const number = fc.oneof(fc.integer({ min: -300, max: 300 }), fc.double());
+  const text = fc.string({ maxLength: 6 });
+  /** An edit of `page`, picking items by index among its top-level (`top`) or all (`deep`) items. */
+  type Edit = (document: VimoraDocument, page: VimoraPage, top: PlacedItem[], deep: string[]) => unknown;
+  const at = <T>(list: readonly T[], n: number): T => list[n % list.length]!;
+  const edit = fc.oneof(
+    fc.tuple(fc.constantFrom('box', 'button', 'nope', 'constructor'), number, number, number)
+      .map(([type, x, y, w]): Edit => (_, page) => addElement(page, type, x, y, { w })),
+    fc.tuple(fc.nat(), number, number).map(([n, dx, dy]): Edit => (_, __, top) => top.length && moveItem(at(top, n), dx, dy)),
+    fc.tuple(fc.nat(), fc.constantFrom<ResizeEdge>('nw', 'n', 'ne', 'e', 'se', 's', 'sw', 'w'), number, number).map(
+      ([n, edge, dx, dy]): Edit => (_, __, top) => top.length && resizeItem(at(top, n), edge, dx, dy, boxOf(at(top, n))),
+    ),
+    fc.tuple(fc.nat(), fc.nat()).map(([n, m]): Edit => (document, _, top, deep) => removeItems(document.pages, [at(deep, n), top[m % (top.length || 1)]?.id ?? ''])),
+    fc.nat().map((n): Edit => (_, page, top) => top.length && duplicateItems(page, [at(top, n).id])),
+    fc.tuple(fc.nat(), text).map(([n, label]): Edit => (document, _, __, deep) => setLabel(document.pages, at(deep, n), label)),
+    fc.tuple(fc.nat(), fc.constantFrom('k', 'grow', 'id', 'direction', '__proto__', 'a b', 'x=y', '"q', ''), fc.option(fc.oneof(text, number), { nil: undefined })).map(
+      ([n, key, value]): Edit => (document, _, __, deep) => setAttr(document.pages, at(deep, n), key, value),
+    ),
+    fc.tuple(fc.nat(), fc.constantFrom<ZOrder>('front', 'back', 'forward', 'backward')).map(
+      ([n, how]): Edit => (document, _, top) => top.length && reorder(document.pages, [at(top, n).id], how),
+    ),
+    fc.tuple(fc.constantFrom('fresh', 'holder', 'box', '9x'), fc.array(fc.constantFrom('a', ' b', '', '1'))).map(
+      ([name, params]): Edit => (document) => createComponent(document, { name, params }),
+    ),
+    fc.tuple(fc.constantFrom('holder', 'uses', 'fresh'), fc.boolean()).map(
+      ([name, deleteInstances]): Edit => (document) => deleteComponent(document, name, { deleteInstances }),
+    ),
+    fc.tuple(fc.constantFrom('holder', 'uses', 'fresh', 'nope'), number, number).map(
+      ([name, x, y]): Edit => (document, page) => instantiate(document, page, name, x, y),
+    ),
+    fc.tuple(fc.nat(), fc.dictionary(fc.constantFrom('t', 'grow', '__proto__', 'x y'), text)).map(
+      ([n, params]): Edit => (document, _, __, deep) => updateInstanceParams(document.pages, at(deep, n), params, componentTable(document)),
+    ),
+    fc.tuple(fc.constantFrom('made', 'holder', 'button'), fc.nat(), fc.nat(), fc.option(fc.array(fc.constantFrom('t', 'a', '$', '')), { nil: undefined })).map(
+      ([name, n, m, params]): Edit => (document, page, top) =>
+        top.length && promoteToComponent(document, page, { name, ids: [at(top, n).id, at(top, m).id], params }),
+    ),
+  );
+
+  it('never leave text that does not read back', () => {
+    fc.assert(
+      fc.property(fc.nat(), fc.array(edit, { maxLength: 24 }), (pageIndex, edits) => {
+        const document = parseDocument(start);
+        for (const change of edits) {
+          const page = at(document.pages, pageIndex);
+          const top = page.elements.filter(isPlaced);
+          try {
+            change(document, page, top, [...allItems(page.elements, true)].map((i) => i.id).concat('none'));
+          } catch (error) {
+            if (!(error instanceof ComponentMutationError)) throw error;
+          }
+          expect(() => parseDocument(serializeDocument(document))).not.toThrow();
+        }
+      }),
+      { numRuns: 400 },
     );
   }, 60_000);
 });
