@@ -6,6 +6,7 @@ import { readProperties } from '../roundtrip/properties';
 import { joinPage, splitPage } from '../roundtrip';
 import { RichEditor } from './rich/RichEditor';
 import { SourceEditor } from './SourceEditor';
+import { vimoraSource } from './vimoraSource';
 
 interface Props {
   workspace: Workspace;
@@ -23,7 +24,7 @@ export function EditorPane({ workspace, projectRoot, pagePath, text, onSave, con
   const docs = useStore(workspace.store, (s) => s.docs);
   const setDraft = (next: string) => workspace.setDraft(pagePath, next);
 
-  if (flavour === 'markdown') return <SourceEditor text={text} onChange={setDraft} onSave={onSave} />;
+  if (flavour === 'markdown') return <SourceEditor text={text} onChange={setDraft} onSave={onSave} language={vimoraSource} />;
 
   const page = splitPage(text);
   const { banner, bannerPosition } = readProperties(text);

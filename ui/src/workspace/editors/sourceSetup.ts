@@ -10,6 +10,7 @@ import { searchKeymap } from '@codemirror/search';
 import { EditorState, Prec, type Extension } from '@codemirror/state';
 import { drawSelection, dropCursor, EditorView, keymap } from '@codemirror/view';
 import { tags } from '@lezer/highlight';
+import { VIMORA_COLOURS } from './vimoraSource';
 
 /**
  * Languages for fenced blocks, by the first word of the info string, and what
@@ -27,7 +28,7 @@ export const plainFences: SourceLanguageSupport = { fences: new Map(), extension
 export const fenceWord = (info: string) => info.trim().split(/[\s:]/, 1)[0]!;
 
 /** Headings take the keyword colour of the wireframe palette, so both languages read as one page. */
-const KEYWORD = { light: '#1a5590', dark: '#7dd3fc' };
+const KEYWORD = VIMORA_COLOURS.keyword;
 const MUTED = { light: '#64748b', dark: '#a1a1aa' };
 const CODE = { light: '#047857', dark: '#86efac' };
 
@@ -42,7 +43,8 @@ const markdownColours = (theme: 'light' | 'dark') =>
       { tag: tags.monospace, color: CODE[theme] },
       { tag: [tags.processingInstruction, tags.meta, tags.quote, tags.contentSeparator, tags.comment], color: MUTED[theme] },
     ],
-    { themeType: theme },
+    // Inside a wireframe fence its own colours apply alone.
+    { themeType: theme, scope: markdownLanguage },
   );
 
 const MONO = 'ui-monospace, SFMono-Regular, "SF Mono", Menlo, Consolas, monospace';
