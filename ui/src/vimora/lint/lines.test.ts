@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { classifyLine, classifyText, tokenize } from './lines';
+import { classifyLine, forEachLine, tokenize, type ClassifiedLine } from './lines';
 
 describe('lint tokens', () => {
   it.each([
@@ -47,9 +47,15 @@ describe('line classification', () => {
     expect(classifyLine(raw, 1).type).toEqual(type);
   });
 
-  it('unknown lines carry no tokens, and CRLF line ends stay out of the lines', () => {
-    const [prose, element] = classifyText('rows of "houses\r\nelement box\r\n');
-    expect(prose).toMatchObject({ kind: 'unknown', tokens: [] });
-    expect(element!.raw).toBe('element box');
+  it('unknown lines carry no tokens, and a CR belongs to the line break only before an LF', () => {
+    const lines: ClassifiedLine[] = [];
+    forEachLine('rows of "houses\r\nelement box\r\n\nend\r', (line) => lines.push(line));
+    expect(lines.map((l) => [l.number, l.raw, l.kind])).toEqual([
+      [1, 'rows of "houses', 'unknown'],
+      [2, 'element box', 'element'],
+      [3, '', 'blank'],
+      [4, 'end\r', 'end'],
+    ]);
+    expect(lines[0]!.tokens).toEqual([]);
   });
 });

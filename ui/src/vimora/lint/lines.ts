@@ -36,21 +36,28 @@ export interface ClassifiedLine {
 }
 
 const ESCAPES: Readonly<Record<string, string>> = { '"': '"', '\\': '\\', n: '\n', t: '\t' };
+const QUOTE = 34;
+const BACKSLASH = 92;
 
 const isSpace = (c: number) => (c <= 32 ? c === 32 || (c >= 9 && c <= 13) : c > 127 && /\s/.test(String.fromCharCode(c)));
+
+// Values are put together from slices between quotes and escapes: the linter
+// reads every line of a long page on each pause in typing.
 
 /** A double-quoted run starting at `at`: its content, where it ends, and whether its closing quote came. */
 function readQuoted(text: string, at: number): { value: string; end: number; closed: boolean } {
   let value = '';
-  let i = at + 1;
-  while (i < text.length) {
-    const c = text[i]!;
-    if (c === '"') return { value, end: i + 1, closed: true };
-    const escaped = c === '\\' && i + 1 < text.length ? ESCAPES[text[i + 1]!] : undefined;
-    value += escaped ?? c;
-    i += escaped === undefined ? 1 : 2;
+  let run = at + 1;
+  for (let i = run; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c === QUOTE) return { value: value + text.slice(run, i), end: i + 1, closed: true };
+    const escaped = c === BACKSLASH ? ESCAPES[text.charAt(i + 1)] : undefined;
+    if (escaped !== undefined) {
+      value += text.slice(run, i) + escaped;
+      run = ++i + 1;
+    }
   }
-  return { value, end: i, closed: false };
+  return { value: value + text.slice(run), end: text.length, closed: false };
 }
 
 export function tokenize(text: string, from = 0): LintToken[] {
@@ -60,29 +67,29 @@ export function tokenize(text: string, from = 0): LintToken[] {
     while (i < text.length && isSpace(text.charCodeAt(i))) i++;
     if (i >= text.length) return tokens;
     const start = i;
-    let value = '';
-    let unclosedAt: number | undefined;
-    if (text[i] === '"') {
-      const q = readQuoted(text, i);
-      value = q.value;
-      i = q.end;
-      if (!q.closed) unclosedAt = start;
-    } else {
-      // Up to whitespace; a quote inside opens a segment whose content joins the value.
-      while (i < text.length && !isSpace(text.charCodeAt(i))) {
-        if (text[i] === '"') {
-          const q = readQuoted(text, i);
-          value += q.value;
-          if (!q.closed) unclosedAt = i;
-          i = q.end;
-        } else {
-          value += text[i];
-          i++;
-        }
+    const quoted = text.charCodeAt(i) === QUOTE;
+    let value: string | undefined;
+    let unclosedAt = -1;
+    let run = i;
+    // Up to whitespace (a quoted token: up to its closing quote); a quote opens a segment whose content joins the value.
+    while (i < text.length) {
+      const c = text.charCodeAt(i);
+      if (isSpace(c)) break;
+      if (c !== QUOTE) {
+        i++;
+        continue;
       }
+      const q = readQuoted(text, i);
+      value = (value ?? '') + text.slice(run, i) + q.value;
+      if (!q.closed) unclosedAt = i;
+      run = i = q.end;
+      if (quoted) break;
     }
-    const token: LintToken = { value, quoted: text[start] === '"', start, end: i, raw: text.slice(start, i), closed: unclosedAt === undefined };
-    if (unclosedAt !== undefined) token.unclosedAt = unclosedAt;
+    const raw = text.slice(start, i);
+    // Without a quote the value is the token as written.
+    value = value === undefined ? raw : value + text.slice(run, i);
+    const token: LintToken = { value, quoted, start, end: i, raw, closed: unclosedAt < 0 };
+    if (unclosedAt >= 0) token.unclosedAt = unclosedAt;
     tokens.push(token);
   }
 }
@@ -90,16 +97,26 @@ export function tokenize(text: string, from = 0): LintToken[] {
 // A keyword with anything attached (`row#main`, `element:`) is not a keyword.
 const KEYWORD = new RegExp(`^(?:${STATEMENT_KEYWORDS.join('|')})(?![^\\s])`);
 
+// Every keyword token is the same, wherever it stands.
+const KEYWORD_TOKENS: ReadonlyMap<StatementKeyword, LintToken> = new Map(
+  STATEMENT_KEYWORDS.map((k) => [k, Object.freeze({ value: k, quoted: false, start: 0, end: k.length, raw: k, closed: true })]),
+);
+
 export function classifyLine(raw: string, number: number): ClassifiedLine {
-  const indent = /^\s*/.exec(raw)![0];
-  const text = raw.slice(indent.length).trimEnd();
-  const line: ClassifiedLine = { number, raw, indent, text, kind: 'blank', tokens: [] };
+  let from = 0;
+  while (from < raw.length && isSpace(raw.charCodeAt(from))) from++;
+  let to = raw.length;
+  while (to > from && isSpace(raw.charCodeAt(to - 1))) to--;
+  const text = raw.slice(from, to);
+  const line: ClassifiedLine = { number, raw, indent: raw.slice(0, from), text, kind: 'blank', tokens: [] };
   if (text === '') return line;
-  if (text[0] === '#') return { ...line, kind: 'comment' };
-  const keyword = KEYWORD.exec(text)?.[0] as StatementKeyword | undefined;
-  if (keyword === undefined) return { ...line, kind: 'unknown' };
+  const keyword = text.charCodeAt(0) === 35 /* # */ ? undefined : (KEYWORD.exec(text)?.[0] as StatementKeyword | undefined);
+  if (keyword === undefined) {
+    line.kind = text.charCodeAt(0) === 35 ? 'comment' : 'unknown';
+    return line;
+  }
   line.kind = keyword;
-  line.keyword = { value: keyword, quoted: false, start: 0, end: keyword.length, raw: keyword, closed: true };
+  line.keyword = KEYWORD_TOKENS.get(keyword);
   line.tokens = tokenize(text, keyword.length);
   const first = line.tokens[0];
   if (keyword === 'element' && first) {
@@ -110,5 +127,18 @@ export function classifyLine(raw: string, number: number): ClassifiedLine {
   return line;
 }
 
-/** Every line of a text, split at LF (a CR before it belongs to the line break). */
-export const classifyText = (text: string): ClassifiedLine[] => text.split(/\r?\n/).map((raw, i) => classifyLine(raw, i + 1));
+/**
+ * Each line of a text, classified, in order; lines end at LF (a CR before it
+ * belongs to the line break). A line is dropped once visited, so a long text
+ * leaves little behind for the collector.
+ */
+export function forEachLine(text: string, visit: (line: ClassifiedLine) => void): void {
+  for (let at = 0, number = 1; ; number++) {
+    const lf = text.indexOf('\n', at);
+    const next = lf < 0 ? text.length : lf;
+    const end = next > at && text.charCodeAt(next - 1) === 13 && lf >= 0 ? next - 1 : next;
+    visit(classifyLine(text.slice(at, end), number));
+    if (lf < 0) return;
+    at = lf + 1;
+  }
+}

@@ -1,7 +1,7 @@
 // The checks, one per mistake people (and text generators) make most often in
 // wireframe lines. Each message says how to correct the line; a fix, where one
 // is safe, is the whole corrected line.
-import { ELEMENT_TYPES, isElementType } from '../catalogue';
+import { ELEMENT_TYPES } from '../catalogue';
 import { inventedType } from './invented';
 import type { ClassifiedLine, LintToken } from './lines';
 
@@ -146,9 +146,10 @@ function suggestion(name: string): string | undefined {
   return best;
 }
 
-function types(line: ClassifiedLine, context: LintContext, out: LintIssue[]): void {
+/** Invented and unknown types, for an `element` line whose type is not in the catalogue; run once every component name of the text is known. */
+export function typeIssues(line: ClassifiedLine, context: LintContext, out: LintIssue[]): void {
   const type = line.type;
-  if (!type || isElementType(type.name) || context.components.has(type.name)) return;
+  if (!type || context.components.has(type.name)) return;
   const { name, start, end } = type;
   const meant = inventedType(name);
   if (meant !== undefined) {
@@ -214,12 +215,11 @@ function strings(line: ClassifiedLine, out: LintIssue[]): void {
   out.push(issue(line, 'unterminated-string', last.unclosedAt!, line.text.length, message, { newLine: line.raw + closing, label: 'append closing `"`' }));
 }
 
-/** Every check that looks at one line alone. */
-export function lineIssues(line: ClassifiedLine, context: LintContext, out: LintIssue[]): void {
+/** Every check that looks at one line alone (types wait for the text's component names). */
+export function lineIssues(line: ClassifiedLine, out: LintIssue[]): void {
   switch (line.kind) {
     case 'element':
       arity(line, out);
-      types(line, context, out);
       coords(line, out);
       alignment(line, out);
       break;
@@ -236,18 +236,15 @@ export function lineIssues(line: ClassifiedLine, context: LintContext, out: Lint
   strings(line, out);
 }
 
-type BlockKind = 'row' | 'col' | 'component' | 'element-block';
+export type BlockKind = 'row' | 'col' | 'component' | 'element-block';
 
-/** Openers without their `end`, in the order they were opened. Slot blocks are not tracked. */
-export function unclosedBlocks(lines: readonly ClassifiedLine[], out: LintIssue[]): void {
-  const open: { kind: BlockKind; line: ClassifiedLine }[] = [];
-  for (const line of lines) {
-    if (line.kind === 'row' || line.kind === 'col' || line.kind === 'component') open.push({ kind: line.kind, line });
-    else if (line.kind === 'element' && line.text.endsWith(':')) open.push({ kind: 'element-block', line });
-    else if (line.kind === 'end') open.pop();
-  }
-  for (const { kind, line } of open) {
-    const { start, end } = line.keyword!;
-    out.push(issue(line, 'unclosed-block', start, end, `\`${kind}\` block opened on line ${line.number} is never closed. Add an \`end\` line.`));
-  }
+/** What a line opens for an `end` to close; slot blocks are not tracked. */
+export function opens(line: ClassifiedLine): BlockKind | undefined {
+  if (line.kind === 'row' || line.kind === 'col' || line.kind === 'component') return line.kind;
+  return line.kind === 'element' && line.text.endsWith(':') ? 'element-block' : undefined;
+}
+
+export function unclosedIssue(kind: BlockKind, line: ClassifiedLine): LintIssue {
+  const { start, end } = line.keyword!;
+  return issue(line, 'unclosed-block', start, end, `\`${kind}\` block opened on line ${line.number} is never closed. Add an \`end\` line.`);
 }
