@@ -68,6 +68,9 @@ export function themeFor(theme: 'light' | 'dark'): Extension {
       },
       '.cm-matchingBracket': { backgroundColor: dark ? '#3f3f46' : '#e4e4e7', outline: 'none' },
       '.cm-panels': { backgroundColor: dark ? '#18181b' : '#fafafa', color: 'inherit' },
+      // Wireframe issues: every text of the tooltip readable on its ground.
+      '.cm-tooltip': { backgroundColor: dark ? '#27272a' : '#ffffff', color: dark ? '#f4f4f5' : '#18181b', borderColor: dark ? '#52525b' : '#d4d4d8' },
+      '.cm-diagnosticSource': { opacity: '1', color: dark ? '#a1a1aa' : '#52525b' },
     },
     { dark },
   );

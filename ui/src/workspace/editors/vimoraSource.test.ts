@@ -1,12 +1,12 @@
 import { ensureSyntaxTree } from '@codemirror/language';
-import { diagnosticCount, forEachDiagnostic, type Diagnostic } from '@codemirror/lint';
+import { diagnosticCount, forEachDiagnostic, nextDiagnostic, type Diagnostic } from '@codemirror/lint';
 import { EditorState, Text } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { classHighlighter, highlightTree } from '@lezer/highlight';
 import { act } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { sourceExtensions } from './sourceSetup';
-import { LINT_DELAY_MS, vimoraDiagnostics, vimoraLanguage, vimoraSource } from './vimoraSource';
+import { fixAtCursor, LINT_DELAY_MS, vimoraDiagnostics, vimoraLanguage, vimoraSource } from './vimoraSource';
 
 /** Each highlighted stretch of a wireframe line as "text:kind". */
 function tokens(line: string): string[] {
@@ -89,6 +89,15 @@ describe('lint in the source editor', () => {
     expect(v.hasFocus).toBe(true);
     await settle(LINT_DELAY_MS);
     expect(diagnosticCount(v.state)).toBe(0);
+  });
+
+  it('by keyboard: F8 goes to the next issue, Ctrl+. runs its fix, and does nothing away from an issue', async () => {
+    const v = editor('element box 0 0 1 1 ""\nelement button 10 10 120 36 id=x\n');
+    await settle(LINT_DELAY_MS);
+    expect(fixAtCursor(v)).toBe(false);
+    expect(nextDiagnostic(v)).toBe(true);
+    expect(fixAtCursor(v)).toBe(true);
+    expect(v.state.doc.line(2).text).toBe('element button 10 10 120 36 "" id=x');
   });
 
   it('a fix whose line is gone changes nothing', async () => {

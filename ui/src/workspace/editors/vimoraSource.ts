@@ -1,11 +1,13 @@
 // Wireframes in the source editor: `vimora` fences get the wireframe colours,
 // and the whole page is linted 300 ms after the last change, each issue a
-// diagnostic with its one-click fix. Ctrl+Shift+M opens the list of issues,
-// where a fix runs by its underlined letter.
+// diagnostic with its one-click fix. By keyboard, F8 and Shift+F8 go to the
+// next and previous issue and show it, Ctrl+. runs the fix of the issue at the
+// cursor. (The library's list of issues is left out: its rows nest their fix
+// buttons inside options, which screen readers cannot reach.)
 import { HighlightStyle, StreamLanguage, syntaxHighlighting } from '@codemirror/language';
-import { linter, lintGutter, lintKeymap, type Diagnostic } from '@codemirror/lint';
+import { forEachDiagnostic, linter, lintGutter, nextDiagnostic, previousDiagnostic, type Diagnostic } from '@codemirror/lint';
 import type { Text } from '@codemirror/state';
-import { keymap, type EditorView } from '@codemirror/view';
+import { EditorView, keymap, type Command } from '@codemirror/view';
 import { tags } from '@lezer/highlight';
 import { lintVimora, type LintFix } from '../../vimora/lint';
 import { isStatementKeyword } from '../../vimora/vocabulary';
@@ -33,12 +35,16 @@ export const vimoraLanguage = StreamLanguage.define<null>({
   languageData: { commentTokens: { line: '#' } },
 });
 
-/** The wireframe palette; Markdown headings share the keyword colour. */
+/**
+ * The wireframe palette; Markdown headings share the keyword colour. Comments
+ * are as dark (light) as text may be and still read on the editor's ground
+ * (4.5:1): the paler greys of the first palette did not.
+ */
 export const VIMORA_COLOURS = {
   keyword: { light: '#1a5590', dark: '#7dd3fc' },
   string: { light: '#047857', dark: '#86efac' },
   number: { light: '#b45309', dark: '#fbbf24' },
-  comment: { light: '#94a3b8', dark: '#71717a' },
+  comment: { light: '#64748b', dark: '#a1a1aa' },
   propertyName: { light: '#7c3aed', dark: '#c4b5fd' },
   variableName: { light: '#1e293b', dark: '#e4e4e7' },
   operator: { light: '#475569', dark: '#a1a1aa' },
@@ -85,7 +91,25 @@ export function vimoraDiagnostics(doc: Text): Diagnostic[] {
   });
 }
 
+/** Runs the fix of the first issue that holds the cursor. */
+export const fixAtCursor: Command = (view) => {
+  const { head } = view.state.selection.main;
+  let fix: (() => void) | undefined;
+  forEachDiagnostic(view.state, (d, from, to) => {
+    const action = d.actions?.[0];
+    if (!fix && action && from <= head && head <= to) fix = () => action.apply(view, from, to);
+  });
+  fix?.();
+  return fix !== undefined;
+};
+
 export const LINT_DELAY_MS = 300;
+
+// The gutter shows only its markers; an issue opens as a box near its line, not a band across the window.
+const issueLayout = EditorView.theme({
+  '.cm-gutters': { backgroundColor: 'transparent', border: 'none' },
+  '.cm-tooltip-lint': { maxWidth: 'min(32rem, 90vw)' },
+});
 
 export const vimoraSource: SourceLanguageSupport = {
   fences: new Map([['vimora', vimoraLanguage]]),
@@ -93,7 +117,11 @@ export const vimoraSource: SourceLanguageSupport = {
     syntaxHighlighting(vimoraColours('light')),
     syntaxHighlighting(vimoraColours('dark')),
     lintGutter(),
+    issueLayout,
     linter((view) => vimoraDiagnostics(view.state.doc), { delay: LINT_DELAY_MS }),
-    keymap.of(lintKeymap),
+    keymap.of([
+      { key: 'F8', run: nextDiagnostic, shift: previousDiagnostic },
+      { key: 'Mod-.', run: fixAtCursor, preventDefault: true },
+    ]),
   ],
 };
