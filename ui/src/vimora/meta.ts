@@ -51,17 +51,27 @@ function importValue(value: string, following: string[], keyIndent: number): str
 }
 
 /**
+ * The lines inside a `---` … `---` block at the start of `text` and the text
+ * after its closing line, or null when the text does not start with one.
+ */
+export function splitFrontMatter(text: string): { inner: string[]; body: string } | null {
+  const lines = text.split('\n');
+  if (!FENCE.test(lines[0]!.replace(/\r$/, ''))) return null;
+  const close = lines.findIndex((l, i) => i > 0 && FENCE.test(l.replace(/\r$/, '')));
+  if (close < 0) return null;
+  return { inner: lines.slice(1, close).map((l) => l.replace(/\r$/, '')), body: lines.slice(close + 1).join('\n') };
+}
+
+/**
  * Splits `text` into its front matter's wireframe keys and the body after
  * the front matter. Without a `---` … `---` block at the start, `meta` is
  * empty and the body is the whole text.
  */
 export function readWireframeMeta(text: string): { meta: WireframeMeta; body: string } {
-  const lines = text.split('\n').map((l) => l.replace(/\r$/, ''));
-  if (lines.length === 0 || !FENCE.test(lines[0]!)) return { meta: {}, body: text };
-  const close = lines.findIndex((l, i) => i > 0 && FENCE.test(l));
-  if (close < 0) return { meta: {}, body: text };
-  const body = text.split('\n').slice(close + 1).join('\n');
-  const inner = lines.slice(1, close).map(stripComment);
+  const front = splitFrontMatter(text);
+  if (!front) return { meta: {}, body: text };
+  const { body } = front;
+  const inner = front.inner.map(stripComment);
 
   const keyAt = inner.findIndex((l) => /^[ \t]*vimora[ \t]*:/.test(l));
   if (keyAt < 0) return { meta: {}, body };
