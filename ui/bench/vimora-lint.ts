@@ -5,9 +5,11 @@
 // - lintVimora on its text, ms (median and worst of the runs);
 // - the source editor's lint source (the text from the editor's document, the
 //   issues turned into diagnostics), ms;
-// - beside them, one plain pass that splits the text into lines and words, the
-//   least any line-based check must do, as the baseline of the ratio.
+// - beside them, as baselines measured in the same run: one plain pass that
+//   splits the text into lines and words (the least any line-based check must
+//   do), and the parser on the same page without its mistakes.
 import { Text } from '@codemirror/state';
+import { parseDocument } from '../src/vimora';
 import { lintVimora } from '../src/vimora/lint';
 import { vimoraDiagnostics } from '../src/workspace/editors/vimoraSource';
 
@@ -23,7 +25,7 @@ const MISTAKES = [
   'element buton 0 0 100 30 "Hello',
 ];
 
-function page(): string {
+function page(mistakes: boolean): string {
   const out: string[] = ['---', 'title: Wireframes', '---', '', '# Wireframes', ''];
   out.push('```vimora');
   for (let c = 0; c < COMPONENTS; c++) {
@@ -44,7 +46,7 @@ function page(): string {
     out.push('end');
     out.push('col 16 220 400 auto gap=8');
     for (let i = 0; i < 6; i++) out.push(`  element input 0 0 400 36 "Field ${i}" grow=1`);
-    out.push(out.length % 50 < 25 ? MISTAKES[screen % MISTAKES.length]! : '  element button 0 0 120 36 "Send"');
+    out.push(mistakes && out.length % 50 < 25 ? MISTAKES[screen % MISTAKES.length]! : '  element button 0 0 120 36 "Send"');
     out.push('end', '# a note for the reviewer', 'arrow top p0c3 "opens"', '```', '');
   }
   return out.slice(0, LINES).join('\n');
@@ -64,14 +66,17 @@ function measure(work: () => unknown): { median: number; worst: number } {
   return { median: median(times), worst: Math.max(...times) };
 }
 
-const text = page();
+const text = page(true);
+const clean = page(false);
 const doc = Text.of(text.split('\n'));
 const issues = lintVimora(text);
 const lint = measure(() => lintVimora(text));
 const editor = measure(() => vimoraDiagnostics(doc));
 const baseline = measure(() => text.split('\n').map((line) => line.trim().split(/\s+/)));
+const parse = measure(() => parseDocument(clean));
 
 console.log(`page: ${doc.lines} lines, ${(text.length / 1024).toFixed(0)} KiB, ${COMPONENTS} components, ${issues.length} issues`);
 console.log(`lintVimora: median ${ms(lint.median)} ms, worst ${ms(lint.worst)} ms (goal: 20 ms)`);
 console.log(`editor lint source (document → diagnostics): median ${ms(editor.median)} ms, worst ${ms(editor.worst)} ms`);
-console.log(`baseline (split into lines and words): median ${ms(baseline.median)} ms; lint = ${(lint.median / baseline.median).toFixed(1)}× baseline`);
+console.log(`baseline (split into lines and words): median ${ms(baseline.median)} ms; lint = ${(lint.median / baseline.median).toFixed(1)}× that`);
+console.log(`parseDocument on the page without mistakes: median ${ms(parse.median)} ms; lint = ${(lint.median / parse.median).toFixed(2)}× a parse`);
