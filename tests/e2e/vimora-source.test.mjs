@@ -45,14 +45,14 @@ describe('wireframes in the source editor', () => {
 
   const keys = (...k) => sendKeys(WINDOW, ...k);
   const sourceText = () => browser.execute(() => [...document.querySelectorAll('.cm-line')].map((l) => l.textContent).join('\n'));
-  /** Colour and weight of the text `text` in the line starting with `line`. */
+  /** Colour, weight and style of the text `text` in the line starting with `line`. */
   const look = (line, text) =>
     browser.execute((l, t) => {
       const row = [...document.querySelectorAll('.cm-line')].find((el) => el.textContent.startsWith(l));
       const walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
       while (walker.nextNode() && !walker.currentNode.textContent.includes(t));
       const style = getComputedStyle(walker.currentNode.parentElement);
-      return { color: style.color, weight: style.fontWeight };
+      return { color: style.color, weight: style.fontWeight, italic: style.fontStyle === 'italic' };
     }, line, text);
   const shownIssue = () => browser.execute(() => document.querySelector('.cm-tooltip-lint')?.textContent ?? '');
 
@@ -64,10 +64,13 @@ describe('wireframes in the source editor', () => {
     await (await browser.$('.cm-content')).waitForDisplayed();
     await setTheme(browser, WINDOW, 'light');
     await waitFor('the fence highlighted', async () => (await look('element button', 'element')).color === rgb('#1a5590'));
-    assert.deepEqual(await look('element button', 'element'), { color: rgb('#1a5590'), weight: '600' });
+    assert.deepEqual(await look('element button', 'element'), { color: rgb('#1a5590'), weight: '600', italic: false });
+    assert.equal((await look('element button', 'button')).color, rgb('#1e293b'));
     assert.equal((await look('element button', '"Sign in"')).color, rgb('#047857'));
     assert.equal((await look('element button', '120')).color, rgb('#b45309'));
-    assert.equal((await look('# Wireframes', 'Wireframes')).color, rgb('#1a5590'));
+    assert.deepEqual(await look('# the sign-in form', 'the sign-in form'), { color: rgb('#64748b'), weight: '400', italic: true });
+    // Markdown keeps its own colours outside the fence: the heading takes the keyword colour, bold.
+    assert.deepEqual(await look('# Wireframes', 'Wireframes'), { color: rgb('#1a5590'), weight: '700', italic: false });
     await setTheme(browser, WINDOW, 'dark');
     assert.equal((await look('element button', 'element')).color, rgb('#7dd3fc'));
   });
