@@ -38,6 +38,7 @@ export interface ClassifiedLine {
 const ESCAPES: Readonly<Record<string, string>> = { '"': '"', '\\': '\\', n: '\n', t: '\t' };
 const QUOTE = 34;
 const BACKSLASH = 92;
+const HASH = 35;
 
 const isSpace = (c: number) => (c <= 32 ? c === 32 || (c >= 9 && c <= 13) : c > 127 && /\s/.test(String.fromCharCode(c)));
 
@@ -110,9 +111,13 @@ export function classifyLine(raw: string, number: number): ClassifiedLine {
   const text = raw.slice(from, to);
   const line: ClassifiedLine = { number, raw, indent: raw.slice(0, from), text, kind: 'blank', tokens: [] };
   if (text === '') return line;
-  const keyword = text.charCodeAt(0) === 35 /* # */ ? undefined : (KEYWORD.exec(text)?.[0] as StatementKeyword | undefined);
+  if (text.charCodeAt(0) === HASH) {
+    line.kind = 'comment';
+    return line;
+  }
+  const keyword = KEYWORD.exec(text)?.[0] as StatementKeyword | undefined;
   if (keyword === undefined) {
-    line.kind = text.charCodeAt(0) === 35 ? 'comment' : 'unknown';
+    line.kind = 'unknown';
     return line;
   }
   line.kind = keyword;
@@ -135,8 +140,7 @@ export function classifyLine(raw: string, number: number): ClassifiedLine {
 export function forEachLine(text: string, visit: (line: ClassifiedLine) => void): void {
   for (let at = 0, number = 1; ; number++) {
     const lf = text.indexOf('\n', at);
-    const next = lf < 0 ? text.length : lf;
-    const end = next > at && text.charCodeAt(next - 1) === 13 && lf >= 0 ? next - 1 : next;
+    const end = lf < 0 ? text.length : lf > at && text.charCodeAt(lf - 1) === 13 ? lf - 1 : lf;
     visit(classifyLine(text.slice(at, end), number));
     if (lf < 0) return;
     at = lf + 1;

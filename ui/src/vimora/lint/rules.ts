@@ -146,7 +146,10 @@ function suggestion(name: string): string | undefined {
   return best;
 }
 
-/** Invented and unknown types, for an `element` line whose type is not in the catalogue; run once every component name of the text is known. */
+/**
+ * Invented and unknown types, for an `element` line whose type is not in the
+ * catalogue; run once every component name of the text is known.
+ */
 export function typeIssues(line: ClassifiedLine, context: LintContext, out: LintIssue[]): void {
   const type = line.type;
   if (!type || context.components.has(type.name)) return;
@@ -178,11 +181,9 @@ function coords(line: ClassifiedLine, out: LintIssue[]): void {
     if (Number.isFinite(x) && !(Number.isInteger(x) && x >= 0)) bad.push({ token, fixed: String(Math.max(0, Math.round(x))) });
   }
   if (bad.length === 0) return;
-  let newLine = line.raw;
-  for (const { token, fixed } of [...bad].reverse()) {
-    const at = line.indent.length;
-    newLine = newLine.slice(0, at + token.start) + fixed + newLine.slice(at + token.end);
-  }
+  // Right to left, so the offsets of the tokens still to replace hold.
+  const at = line.indent.length;
+  const newLine = bad.reduceRight((text, { token, fixed }) => text.slice(0, at + token.start) + fixed + text.slice(at + token.end), line.raw);
   bad.forEach(({ token }, i) => {
     const message = `coord must be a non-negative integer — got \`${token.raw}\`. Vimora's grammar rejects fractions and negatives in X/Y/W/H slots.`;
     out.push(issue(line, 'bad-coord', token.start, token.end, message, i === 0 ? { newLine, label: 'round + clamp coords' } : undefined));
@@ -198,7 +199,8 @@ function alignment(line: ClassifiedLine, out: LintIssue[]): void {
     const message =
       `\`align=${v}\` on an \`element\` line means flex cross-axis alignment (values: start|middle|end|stretch). ` +
       `For horizontal text alignment, use \`textAlign=${v}\` instead — that's the attribute the renderer consults.`;
-    out.push(issue(line, 'align-vs-textAlign', token.start, token.end, message, { newLine: replaced(line, token.start, token.end, `textAlign=${v}`), label: 'rename `align` → `textAlign`' }));
+    const fix = { newLine: replaced(line, token.start, token.end, `textAlign=${v}`), label: 'rename `align` → `textAlign`' };
+    out.push(issue(line, 'align-vs-textAlign', token.start, token.end, message, fix));
   }
 }
 
@@ -212,7 +214,8 @@ function strings(line: ClassifiedLine, out: LintIssue[]): void {
   const message =
     'string literal opened with `"` but never closed before end of line. The parser silently accepts this and reads to the end of the line, ' +
     'but it almost always means a typo — close the string with `"`.';
-  out.push(issue(line, 'unterminated-string', last.unclosedAt!, line.text.length, message, { newLine: line.raw + closing, label: 'append closing `"`' }));
+  const fix = { newLine: line.raw + closing, label: 'append closing `"`' };
+  out.push(issue(line, 'unterminated-string', last.unclosedAt!, line.text.length, message, fix));
 }
 
 /** Every check that looks at one line alone (types wait for the text's component names). */

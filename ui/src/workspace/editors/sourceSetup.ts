@@ -27,10 +27,12 @@ export const plainFences: SourceLanguageSupport = { fences: new Map(), extension
 /** "vimora:Login" and "vimora title" both name "vimora". */
 export const fenceWord = (info: string) => info.trim().split(/[\s:]/, 1)[0]!;
 
-/** Headings take the keyword colour of the wireframe palette, so both languages read as one page. */
+// Markdown takes its colours from the wireframe palette, so both languages read
+// as one page: headings and links the keyword colour, code the string colour,
+// marks and meta the comment grey.
 const KEYWORD = VIMORA_COLOURS.keyword;
-const MUTED = { light: '#64748b', dark: '#a1a1aa' };
-const CODE = { light: '#047857', dark: '#86efac' };
+const MUTED = VIMORA_COLOURS.comment;
+const CODE = VIMORA_COLOURS.string;
 
 const markdownColours = (theme: 'light' | 'dark') =>
   HighlightStyle.define(
