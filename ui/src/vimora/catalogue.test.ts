@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ELEMENT_TYPES, PALETTE, attributeSchema, isElementType, paletteDefaults } from './catalogue';
+import { ELEMENT_TYPES, PALETTE, attributeSchema, defaultFontSize, isElementType, paletteDefaults } from './catalogue';
 
 describe('the element catalogue', () => {
   it('holds 83 distinct types, starting and ending as the suggestions expect', () => {
@@ -43,5 +43,9 @@ describe('the element catalogue', () => {
     ]);
     expect(attributeSchema('box')).toEqual([]);
     expect(attributeSchema('toString')).toEqual([]);
+  });
+
+  it.each([['heading', 22], ['label', 15], ['button', 13]])('shows %s text at %d px while fontSize is unset', (type, size) => {
+    expect(defaultFontSize(type)).toBe(size);
   });
 });

@@ -7,7 +7,7 @@ export { VimoraParseError, ComponentMutationError } from './errors';
 export { parseDocument, importedComponents, type ParseOptions } from './parse';
 export { serializeDocument, type SerializeOptions } from './serialize';
 export { readWireframeMeta, type WireframeMeta } from './meta';
-export { substitute, type ComponentTable } from './expand';
+export type { ComponentTable } from './expand';
 export {
   findItem, findInItems, instances, countInstances, components,
   type PageLike, type ComponentInfo, type ImportedComponent,

@@ -55,6 +55,7 @@ function importValue(value: string, following: string[], keyIndent: number): str
  * after its closing line, or null when the text does not start with one.
  */
 export function splitFrontMatter(text: string): { inner: string[]; body: string } | null {
+  if (!text.startsWith('---')) return null;
   const lines = text.split('\n');
   if (!FENCE.test(lines[0]!.replace(/\r$/, ''))) return null;
   const close = lines.findIndex((l, i) => i > 0 && FENCE.test(l.replace(/\r$/, '')));

@@ -29,8 +29,6 @@ export interface FlexItemFields {
   maxH?: number;
 }
 
-export const FLEX_ITEM_FIELDS = ['grow', 'shrink', 'basis', 'alignSelf', 'minW', 'minH', 'maxW', 'maxH'] as const;
-
 export interface PrimitiveElement extends FlexItemFields {
   kind?: undefined;
   id: string;
@@ -146,13 +144,11 @@ export interface VimoraDocument {
 
 export const isArrow = (entry: BodyEntry): entry is Arrow => !('kind' in entry) && !('type' in entry);
 export const isPrimitive = (entry: BodyEntry): entry is PrimitiveElement => !('kind' in entry && entry.kind) && 'type' in entry;
-export const isFlexContainer = (entry: BodyEntry): entry is FlexContainer => 'kind' in entry && entry.kind === 'flex-container';
-export const isInstance = (entry: BodyEntry): entry is ComponentInstance => 'kind' in entry && entry.kind === 'component-instance';
-export const isSlotMarker = (entry: BodyEntry): entry is SlotMarker => 'kind' in entry && entry.kind === 'slot';
 
 /** An item that carries an id and a place on the canvas. */
 export type PlacedItem = PrimitiveElement | FlexContainer | ComponentInstance;
-export const isPlaced = (entry: BodyEntry): entry is PlacedItem => isPrimitive(entry) || isFlexContainer(entry) || isInstance(entry);
+export const isPlaced = (entry: BodyEntry): entry is PlacedItem =>
+  isPrimitive(entry) || ('kind' in entry && (entry.kind === 'flex-container' || entry.kind === 'component-instance'));
 
 /** The computed box when layout set one, else the declared one with "auto" as 0. */
 export function boxOf(item: PlacedItem): Box {

@@ -207,6 +207,26 @@ describe('parse errors', () => {
   });
 });
 
+describe('long lines', () => {
+  const quickly = (read: () => void) => {
+    const started = performance.now();
+    read();
+    expect(performance.now() - started).toBeLessThan(3000);
+  };
+
+  it('reads an unclosed label of a million characters', () => {
+    quickly(() => expect(first(`element label 0 0 1 1 "${'x'.repeat(1_000_000)}`)).toMatchObject({ label: 'x'.repeat(1_000_000) }));
+  });
+
+  it.each([
+    ['a million-character keyword', 'x'.repeat(1_000_000), 'Unknown statement keyword'],
+    ['a hundred thousand attributes', `element box 0 0 1 1 ""${' k=1'.repeat(100_000)} bad`, 'Expected key=value attribute, got "bad"'],
+    ['a header with a hundred thousand parameters', `component c(${'a,'.repeat(100_000)})`, "Unclosed 'component c'"],
+  ])('refuses %s in linear time', (_, text, message) => {
+    quickly(() => expect(failure(fence(text)).message).toContain(message));
+  });
+});
+
 describe('blocks', () => {
   const names = (text: string) => parseDocument(text).pages.map((p) => [p.id, p.name, p.elements.length]);
 
@@ -218,6 +238,7 @@ describe('blocks', () => {
     ['no page at all gives one empty page', fence('component a\nend'), [['p0', 'Page 1', 0]]],
     ['a space after vimora is no fence', '```vimora x\nelement box 0 0 1 1 ""\n```', [['p0', 'Page 1', 0]]],
     ['a carriage return after vimora is no fence', '```vimora\r\nelement box 0 0 1 1 ""\n```', [['p0', 'Page 1', 0]]],
+    ['a fence opens only at the start of a line', 'prose ```vimora\nelement box 0 0 1 1 ""\n```', [['p0', 'Page 1', 0]]],
     ['a fence without its closing line is none', '```vimora\nelement box 0 0 1 1 ""', [['p0', 'Page 1', 0]]],
     ['bare pages at --- lines', 'element box 0 0 1 1 ""\n--- Two\ntext 0 0 "a"\n---\ntext 0 0 "b"', [['p0', 'Page 1', 1], ['p1', 'Two', 1], ['p2', 'Page 3', 1]]],
     ['bare text starting with a comment, then a keyword', '# wireframe\nrow#top 0 0 1 1\nend', [['p0', 'Page 1', 1]]],
