@@ -6,6 +6,7 @@ import { readProperties } from '../roundtrip/properties';
 import { joinPage, splitPage } from '../roundtrip';
 import { RichEditor } from './rich/RichEditor';
 import { SourceEditor } from './SourceEditor';
+import { vimoraSource } from './vimoraSource';
 
 interface Props {
   workspace: Workspace;
@@ -23,7 +24,16 @@ export function EditorPane({ workspace, projectRoot, pagePath, text, onSave, con
   const docs = useStore(workspace.store, (s) => s.docs);
   const setDraft = (next: string) => workspace.setDraft(pagePath, next);
 
-  if (flavour === 'markdown') return <SourceEditor text={text} onChange={setDraft} onSave={onSave} />;
+  if (flavour === 'markdown') {
+    // The source has no heading element of its own: the page still needs its one.
+    const title = docs.find((d) => d.rel_path === pagePath)?.title ?? pagePath;
+    return (
+      <>
+        <h1 className="sr-only">{title}</h1>
+        <SourceEditor text={text} onChange={setDraft} onSave={onSave} language={vimoraSource} />
+      </>
+    );
+  }
 
   const page = splitPage(text);
   const { banner, bannerPosition } = readProperties(text);

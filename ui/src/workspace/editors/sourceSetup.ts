@@ -10,6 +10,7 @@ import { searchKeymap } from '@codemirror/search';
 import { EditorState, Prec, type Extension } from '@codemirror/state';
 import { drawSelection, dropCursor, EditorView, keymap } from '@codemirror/view';
 import { tags } from '@lezer/highlight';
+import { VIMORA_COLOURS } from './vimoraSource';
 
 /**
  * Languages for fenced blocks, by the first word of the info string, and what
@@ -26,10 +27,12 @@ export const plainFences: SourceLanguageSupport = { fences: new Map(), extension
 /** "vimora:Login" and "vimora title" both name "vimora". */
 export const fenceWord = (info: string) => info.trim().split(/[\s:]/, 1)[0]!;
 
-/** Headings take the keyword colour of the wireframe palette, so both languages read as one page. */
-const KEYWORD = { light: '#1a5590', dark: '#7dd3fc' };
-const MUTED = { light: '#64748b', dark: '#a1a1aa' };
-const CODE = { light: '#047857', dark: '#86efac' };
+// Markdown takes its colours from the wireframe palette, so both languages read
+// as one page: headings and links the keyword colour, code the string colour,
+// marks and meta the comment grey.
+const KEYWORD = VIMORA_COLOURS.keyword;
+const MUTED = VIMORA_COLOURS.comment;
+const CODE = VIMORA_COLOURS.string;
 
 const markdownColours = (theme: 'light' | 'dark') =>
   HighlightStyle.define(
@@ -42,7 +45,8 @@ const markdownColours = (theme: 'light' | 'dark') =>
       { tag: tags.monospace, color: CODE[theme] },
       { tag: [tags.processingInstruction, tags.meta, tags.quote, tags.contentSeparator, tags.comment], color: MUTED[theme] },
     ],
-    { themeType: theme },
+    // Inside a wireframe fence its own colours apply alone.
+    { themeType: theme, scope: markdownLanguage },
   );
 
 const MONO = 'ui-monospace, SFMono-Regular, "SF Mono", Menlo, Consolas, monospace';
@@ -66,6 +70,9 @@ export function themeFor(theme: 'light' | 'dark'): Extension {
       },
       '.cm-matchingBracket': { backgroundColor: dark ? '#3f3f46' : '#e4e4e7', outline: 'none' },
       '.cm-panels': { backgroundColor: dark ? '#18181b' : '#fafafa', color: 'inherit' },
+      // Wireframe issues: every text of the tooltip readable on its ground.
+      '.cm-tooltip': { backgroundColor: dark ? '#27272a' : '#ffffff', color: dark ? '#f4f4f5' : '#18181b', borderColor: dark ? '#52525b' : '#d4d4d8' },
+      '.cm-diagnosticSource': { opacity: '1', color: dark ? '#a1a1aa' : '#52525b' },
     },
     { dark },
   );
