@@ -59,13 +59,23 @@ describe('vimora lint', () => {
 
   it.each([
     ['a clean page', 'clean.md', '```vimora\nelement box 0 0 10 10 ""\n```\nrow of houses\n', 0, 0],
-    ['a page with warnings only', 'warned.md', '```vimora\nelement Zebra 0 0 10 10 ""\n```\n', 1, 0],
+    // The warning stands, and the parser refuses the type all the same.
+    ['a page with a warning the parser refuses', 'warned.md', '```vimora\nelement Zebra 0 0 10 10 ""\n```\n', 2, 1],
     ['a plain wireframe file, every line', 'screen.vimora', 'row 0 0 10 10\nelement label 0 0 1 1 "a" align=left', 2, 1],
   ])('%s', (_, name, text, lines, expected) => {
     files({ [name]: text });
     const { status, stdout } = vimora('lint', name);
     expect(stdout.split('\n').filter(Boolean)).toHaveLength(lines);
     expect(status).toBe(expected);
+  });
+
+  it('reports text the rules let through but the parser refuses, and fails the file', () => {
+    files({ 'page.md': '# Page\n\n```vimora\nelement button 10 10 120 36 "Save"\nelemnt text 1 2\n```\n' });
+    expect(vimora('lint', 'page.md')).toEqual({
+      status: 1,
+      stdout: 'page.md:5:1: parse-error: Unknown statement keyword "elemnt"\n',
+      stderr: '',
+    });
   });
 
   it('runs through npm, reading files from the folder npm was started in', () => {
@@ -203,7 +213,7 @@ describe('vimora arguments', () => {
 
   it('--help prints the usage; after -- a name may start with a dash', () => {
     expect(vimora('--help')).toEqual({ status: 0, stdout: `${USAGE}\n`, stderr: '' });
-    files({ '-odd.vimora': 'end' });
+    files({ '-odd.vimora': 'element box 0 0 10 10 ""' });
     expect(vimora('lint', '--', '-odd.vimora').status).toBe(0);
   });
 });

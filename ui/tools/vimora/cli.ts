@@ -94,11 +94,22 @@ function errorRecord({ text, markdown }: Subject, error: VimoraParseError) {
   return { message: error.message, line: line ?? null, source: error.source ?? null };
 }
 
-function lint({ file, text, markdown, out }: Subject): ExitStatus {
+function lint(subject: Subject): ExitStatus {
+  const { file, text, markdown, out } = subject;
   let status: ExitStatus = 0;
   for (const issue of lintVimora(markdown ? wireframeLines(text) : text)) {
     out.stdout(`${file}:${issue.line}:${issue.column}: ${issue.rule}: ${issue.message}\n`);
     if (issue.severity === 'error') status = 1;
+  }
+  if (status !== 0) return status;
+  // The rules cover the usual slips, not the whole language: a file is clean only if it also parses.
+  try {
+    parseDocument(markdown ? wireframeLines(text) : text, { imports: imports(subject) });
+  } catch (error) {
+    if (!(error instanceof VimoraParseError)) throw error;
+    const { line, message } = errorRecord(subject, error);
+    out.stdout(`${file}:${line ?? 1}:1: parse-error: ${message}\n`);
+    return 1;
   }
   return status;
 }
