@@ -40,7 +40,7 @@ test('publish figures', async () => {
       { timeout: 30000 });
       await browser.execute((label) => [...document.querySelectorAll('footer button')].find((b) => b.textContent.trim() === label).click(), `Publish ${PAGES}`);
       await waitFor('the publish dialog', () => browser.execute(() => document.querySelector('[role="dialog"] textarea') !== null));
-      const [ms, log] = (await browser.execute(async () => {
+      const [ms, log] = await browser.execute(async () => {
         const primary = [...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Publish');
         // Each command the click sends: [name, start, duration] in ms from the click.
         const ipc = window.webkit.messageHandlers.ipc;
@@ -64,7 +64,7 @@ test('publish figures', async () => {
           if (failed) throw new Error(failed);
           await new Promise((r) => setTimeout(r, 2));
         }
-      }));
+      });
       appMs.push(ms);
       commandLogs.push(log);
       await waitFor('the dialog to close', () => browser.execute(() => document.querySelector('[role="dialog"]') === null));
