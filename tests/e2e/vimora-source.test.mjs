@@ -40,6 +40,8 @@ describe('wireframes in the source editor', () => {
   });
 
   after(async () => {
+    // The flavour and theme chosen here are stored for every window: later files start from neither.
+    await browser?.execute(() => ['docs-app:edit-flavor', 'docs-app:theme'].forEach((k) => localStorage.removeItem(k))).catch(() => {});
     await browser?.deleteSession().catch(() => {});
   });
 
