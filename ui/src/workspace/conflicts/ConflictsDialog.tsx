@@ -1,6 +1,6 @@
 // The files a pull left in conflict: open each page to resolve it, take a file outside
 // the docs whole from one side, or drop everything local for the cloud's version.
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import { FileText, GitMerge, TriangleAlert } from 'lucide-react';
 import { Button } from '../../ui/Button';
 import { Modal } from '../../ui/Modal';
@@ -24,6 +24,7 @@ export function ConflictsDialog({ conflicts, flows, onClose }: Props) {
   const pages = files.filter((f) => !wholeFiles.has(f));
   const outside = files.filter((f) => wholeFiles.has(f));
   const left = files.length - resolved.size;
+  const firstOpen = pages.find((p) => !resolved.has(p));
 
   const discard = async () => {
     setDiscarding(true);
@@ -56,25 +57,13 @@ export function ConflictsDialog({ conflicts, flows, onClose }: Props) {
           Open each file to pick which version to keep, merge by hand, or just take the cloud version for everything.
         </p>
         <ul className="flex max-h-72 flex-col gap-1 overflow-y-auto">
-          {pages.map((path) => {
-            const done = resolved.has(path);
-            return (
-              <li
-                key={path}
-                className={`flex items-center gap-2 rounded-md px-2 py-1.5 ${done ? 'bg-emerald-50 dark:bg-emerald-950/40' : ''}`}
-              >
-                <FileText
-                  className={`h-4 w-4 shrink-0 ${done ? 'text-emerald-700 dark:text-emerald-400' : 'text-amber-700 dark:text-amber-400'}`}
-                  aria-label={done ? 'Resolved' : 'Unresolved'}
-                  role="img"
-                />
-                <span className="min-w-0 flex-1 truncate font-mono text-xs">{path}</span>
-                <Button size="sm" onClick={() => flows.open(path)} data-autofocus={(!confirming && path === pages.find((p) => !resolved.has(p))) || undefined}>
-                  {done ? 'Reopen' : 'Resolve'}
-                </Button>
-              </li>
-            );
-          })}
+          {pages.map((path) => (
+            <ConflictRow key={path} path={path} done={resolved.has(path)}>
+              <Button size="sm" onClick={() => flows.open(path)} data-autofocus={(!confirming && path === firstOpen) || undefined}>
+                {resolved.has(path) ? 'Reopen' : 'Resolve'}
+              </Button>
+            </ConflictRow>
+          ))}
         </ul>
         {outside.length > 0 && (
           <section aria-labelledby="conflicts-outside" className="flex flex-col gap-1.5">
@@ -85,36 +74,24 @@ export function ConflictsDialog({ conflicts, flows, onClose }: Props) {
               These files can't be opened as pages: keep your whole version or the cloud's.
             </p>
             <ul className="flex flex-col gap-1">
-              {outside.map((path) => {
-                const done = resolved.has(path);
-                return (
-                  <li
-                    key={path}
-                    className={`flex items-center gap-2 rounded-md px-2 py-1.5 ${done ? 'bg-emerald-50 dark:bg-emerald-950/40' : ''}`}
-                  >
-                    <FileText
-                      className={`h-4 w-4 shrink-0 ${done ? 'text-emerald-700 dark:text-emerald-400' : 'text-amber-700 dark:text-amber-400'}`}
-                      aria-label={done ? 'Resolved' : 'Unresolved'}
-                      role="img"
-                    />
-                    <span className="min-w-0 flex-1 truncate font-mono text-xs">{path}</span>
-                    {done ? (
-                      <span className="text-xs text-emerald-800 dark:text-emerald-300">Resolved</span>
-                    ) : keeping === path ? (
-                      <Spinner className="h-4 w-4" />
-                    ) : (
-                      <>
-                        <Button size="sm" disabled={keeping !== null} onClick={() => void keep(path, 'mine')} aria-label={`Keep mine: ${path}`}>
-                          Keep mine
-                        </Button>
-                        <Button size="sm" disabled={keeping !== null} onClick={() => void keep(path, 'cloud')} aria-label={`Keep cloud: ${path}`}>
-                          Keep cloud
-                        </Button>
-                      </>
-                    )}
-                  </li>
-                );
-              })}
+              {outside.map((path) => (
+                <ConflictRow key={path} path={path} done={resolved.has(path)}>
+                  {resolved.has(path) ? (
+                    <span className="text-xs text-emerald-800 dark:text-emerald-300">Resolved</span>
+                  ) : keeping === path ? (
+                    <Spinner className="h-4 w-4" />
+                  ) : (
+                    <>
+                      <Button size="sm" disabled={keeping !== null} onClick={() => void keep(path, 'mine')} aria-label={`Keep mine: ${path}`}>
+                        Keep mine
+                      </Button>
+                      <Button size="sm" disabled={keeping !== null} onClick={() => void keep(path, 'cloud')} aria-label={`Keep cloud: ${path}`}>
+                        Keep cloud
+                      </Button>
+                    </>
+                  )}
+                </ConflictRow>
+              ))}
             </ul>
           </section>
         )}
@@ -146,5 +123,20 @@ export function ConflictsDialog({ conflicts, flows, onClose }: Props) {
         )}
       </div>
     </Modal>
+  );
+}
+
+/** One conflicting file: its state and path, then what can be done with it. */
+function ConflictRow({ path, done, children }: { path: string; done: boolean; children: ReactNode }) {
+  return (
+    <li className={`flex items-center gap-2 rounded-md px-2 py-1.5 ${done ? 'bg-emerald-50 dark:bg-emerald-950/40' : ''}`}>
+      <FileText
+        className={`h-4 w-4 shrink-0 ${done ? 'text-emerald-700 dark:text-emerald-400' : 'text-amber-700 dark:text-amber-400'}`}
+        aria-label={done ? 'Resolved' : 'Unresolved'}
+        role="img"
+      />
+      <span className="min-w-0 flex-1 truncate font-mono text-xs">{path}</span>
+      {children}
+    </li>
   );
 }
