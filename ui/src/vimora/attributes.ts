@@ -2,18 +2,8 @@
 // parser turns into fields: coordinates, sizes, flex-item and container keys.
 import type { Token } from './lexer';
 import { toAttrValue } from './lexer';
-import type { FlexItemFields } from './model';
-import {
-  ALIGN_SELF_VALUES,
-  ALIGN_VALUES,
-  DIRECTIONS,
-  JUSTIFY_VALUES,
-  WRAP_VALUES,
-  type Align,
-  type Direction,
-  type Justify,
-  type Wrap,
-} from './vocabulary';
+import type { ContainerLayout, FlexItemFields } from './model';
+import { ALIGN_SELF_VALUES, ALIGN_VALUES, DIRECTIONS, JUSTIFY_VALUES, WRAP_VALUES } from './vocabulary';
 
 export type Fail = (message: string) => never;
 
@@ -102,14 +92,7 @@ export function takeFlexItem(attrs: Map<string, AttrEntry>, fail: Fail): FlexIte
 const oneOf = <T extends string>(entry: AttrEntry, values: readonly T[]): T | undefined =>
   values.find((v) => v === entry.text);
 
-export interface ContainerFields {
-  direction?: Direction;
-  gap?: number;
-  padding?: number;
-  justify?: Justify;
-  align?: Align;
-  wrap?: Wrap;
-}
+export type ContainerFields = Partial<ContainerLayout>;
 
 const CONTAINER_VALUES: Readonly<Record<keyof ContainerFields, readonly string[] | 'amount'>> = {
   direction: DIRECTIONS,

@@ -29,7 +29,18 @@ export interface FlexItemFields {
   maxH?: number;
 }
 
-export interface PrimitiveElement extends FlexItemFields {
+/** How a container lays out its children. */
+export interface ContainerLayout {
+  direction: Direction;
+  padding: number;
+  gap: number;
+  justify: Justify;
+  align: Align;
+  wrap: Wrap;
+}
+
+// The layout fields are set only when written on the element: it then lays out its children.
+export interface PrimitiveElement extends FlexItemFields, Partial<ContainerLayout> {
   kind?: undefined;
   id: string;
   /** A catalogue type. */
@@ -42,30 +53,17 @@ export interface PrimitiveElement extends FlexItemFields {
   label: string;
   note?: string;
   attrs: Dict<AttrValue>;
-  // Set only when written on the element: it then lays out its children.
-  direction?: Direction;
-  gap?: number;
-  padding?: number;
-  justify?: Justify;
-  align?: Align;
-  wrap?: Wrap;
   children?: VimoraItem[];
   computed?: Box;
 }
 
-export interface FlexContainer extends FlexItemFields {
+export interface FlexContainer extends FlexItemFields, ContainerLayout {
   kind: 'flex-container';
   id: string;
-  direction: Direction;
   x: number;
   y: number;
   w: number | 'auto';
   h: number | 'auto';
-  padding: number;
-  gap: number;
-  justify: Justify;
-  align: Align;
-  wrap: Wrap;
   children: VimoraItem[];
   computed?: Box;
 }
@@ -104,14 +102,7 @@ export interface Arrow {
 /** What a component body holds: items and the arrows written among them. */
 export type BodyEntry = VimoraItem | Arrow;
 
-export interface ComponentShell {
-  direction: Direction;
-  padding: number;
-  gap: number;
-  justify: Justify;
-  align: Align;
-  wrap: Wrap;
-}
+export type ComponentShell = ContainerLayout;
 
 export interface ComponentDefaults extends FlexItemFields {
   w?: number | 'auto';
