@@ -7,7 +7,7 @@ import { cpSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
 import { connect } from 'node:net';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { app, invoke, root, scratchDir, startSession, waitFor } from './lib.mjs';
+import { app, invoke, programWithEnv, root, scratchDir, startSession, waitFor } from './lib.mjs';
 
 const DEV_ORIGIN = 'http://127.0.0.1:5173';
 
@@ -33,9 +33,7 @@ describe('development mode', () => {
     vite = spawn(process.execPath, [join(ui, 'node_modules', 'vite', 'bin', 'vite.js')], { cwd: ui, stdio: 'ignore' });
     await waitFor('the development server', listening, { timeout: 30000, interval: 200 });
 
-    const wrapper = join(ui, '..', 'run-dev.sh');
-    writeFileSync(wrapper, `#!/bin/sh\nexport TOLVARINE_UI_DEV_SERVER=1\nexec '${app}' "$@"\n`, { mode: 0o755 });
-    browser = await startSession({ binary: wrapper });
+    browser = await startSession({ binary: programWithEnv(app, { TOLVARINE_UI_DEV_SERVER: '1' }) });
   });
 
   after(async () => {

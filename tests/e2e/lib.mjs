@@ -2,7 +2,7 @@
 // demo projects and screenshots.
 import assert from 'node:assert/strict';
 import { execFile, execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
@@ -34,6 +34,13 @@ export async function startSession({ port = Number(need('TOLVARINE_E2E_PORT')), 
     console.error(`startSession: ${e.message}; trying once more`);
     return newSession(port, binary);
   }
+}
+
+// Ends a file's session and forgets what its windows stored (theme, editor flavour):
+// every window shares that storage, and the next file starts as a new user would.
+export async function endSession(browser) {
+  await browser?.execute(() => localStorage.clear()).catch(() => {});
+  await browser?.deleteSession().catch(() => {});
 }
 
 function newSession(port, binary) {
@@ -89,6 +96,15 @@ export async function invoke(browser, cmd, args = {}) {
 
 // A new empty folder inside the run's scratch area.
 export const scratchDir = (prefix) => mkdtempSync(join(scratch, prefix));
+
+// A script that starts `program` with `env` added. WebKitWebDriver starts the program it is
+// given with its own environment, so settings reach the application this way.
+export function programWithEnv(program, env) {
+  const script = join(scratchDir('program-'), 'run.sh');
+  const exports = Object.entries(env).map(([name, value]) => `export ${name}='${value}'\n`).join('');
+  writeFileSync(script, `#!/bin/sh\n${exports}exec '${program}' "$@"\n`, { mode: 0o755 });
+  return script;
+}
 
 // A fresh demo project under a parent folder whose name needs URL encoding.
 export function makeDemoProject(parentName = 'R&D docs #2') {

@@ -10,7 +10,7 @@ import { basename, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import {
-  assertAccessible, captureWindow, invoke, makeDemoProject, pngStats, productName, scratchDir, screenshots, startSession,
+  assertAccessible, captureWindow, endSession, invoke, makeDemoProject, pngStats, productName, scratchDir, screenshots, startSession,
   waitFor,
 } from './lib.mjs';
 
@@ -106,8 +106,7 @@ describe('picker and native menu with real projects', () => {
   after(async () => {
     // The theme lives in storage shared with later sessions: leave it as found.
     await browser?.switchToWindow(picker).catch(() => {});
-    await browser?.execute(() => localStorage.removeItem('docs-app:theme')).catch(() => {});
-    await browser?.deleteSession().catch(() => {});
+    await endSession(browser);
   });
 
   test('the picker lists the recent projects, each with its git summary', async () => {

@@ -6,7 +6,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  assertAccessible, captureWindow, makeDemoProject, openProject, scratchDir, screenshots, sendKeys, setTheme, startSession, treeRow,
+  assertAccessible, captureWindow, endSession, makeDemoProject, openProject, scratchDir, screenshots, sendKeys, setTheme, startSession, treeRow,
   waitFor,
 } from './lib.mjs';
 
@@ -74,9 +74,7 @@ describe('sync, publish and conflicts', () => {
   });
 
   after(async () => {
-    // The theme chosen for the checks is the window's stored choice: later files start from none.
-    await browser?.execute(() => localStorage.removeItem('docs-app:theme')).catch(() => {});
-    await browser?.deleteSession().catch(() => {});
+    await endSession(browser);
   });
 
   const button = (text) => browser.$(`//button[normalize-space(.)="${text}"]`);
@@ -100,6 +98,13 @@ describe('sync, publish and conflicts', () => {
   const noDialog = () => waitFor('the dialog to close', async () => (await dialogText()) === '', { timeout: 20000 });
   const keys = (...k) => sendKeys(WINDOW, ...k);
   const shot = (name) => captureWindow(browser, join(screenshots, name));
+  /** `{name}-light.png` and `{name}-dark.png`; the window is left dark. */
+  const shotBothThemes = async (name) => {
+    for (const theme of ['light', 'dark']) {
+      await setTheme(browser, WINDOW, theme);
+      await shot(`${name}-${theme}.png`);
+    }
+  };
 
   test('a change written to a page is published with the generated message, by keyboard', async () => {
     write(alice, '.project/docs/02-guides.md', read(alice, '.project/docs/02-guides.md') + '\nUpdated by alice.\n');
@@ -117,17 +122,11 @@ describe('sync, publish and conflicts', () => {
   test('the status bar and the publish dialog pass the accessibility check and are captured in both themes', async () => {
     write(alice, '.project/docs/02-guides.md', read(alice, '.project/docs/02-guides.md') + '\nMore.\n');
     await waitFor('the publish button', async () => (await button('Publish 1')).isExisting());
-    for (const theme of ['light', 'dark']) {
-      await setTheme(browser, WINDOW, theme);
-      await shot(`sync-status-bar-${theme}.png`);
-    }
+    await shotBothThemes('sync-status-bar');
     await click('Publish 1');
     await waitDialog('Changes (1)');
     await assertAccessible(browser, WINDOW, 'the publish dialog');
-    for (const theme of ['light', 'dark']) {
-      await setTheme(browser, WINDOW, theme);
-      await shot(`sync-publish-dialog-${theme}.png`);
-    }
+    await shotBothThemes('sync-publish-dialog');
     await setTheme(browser, WINDOW, 'light');
     await keys('Escape');
     await noDialog();
@@ -189,20 +188,14 @@ describe('sync, publish and conflicts', () => {
     await click('Pull then publish');
     await waitDialog('2 files have conflicting changes');
     await assertAccessible(browser, WINDOW, 'the conflicts dialog');
-    for (const theme of ['light', 'dark']) {
-      await setTheme(browser, WINDOW, theme);
-      await shot(`sync-conflicts-dialog-${theme}.png`);
-    }
+    await shotBothThemes('sync-conflicts-dialog');
     await setTheme(browser, WINDOW, 'light');
 
     // The first page: keep mine in its conflict block.
     await browser.$('//li[.//span[normalize-space(.)="02-guides.md"]]//button[normalize-space(.)="Resolve"]').click();
     await waitFor('the conflict block', async () => (await browser.$('section[aria-label="Conflicting change"]')).isExisting());
     await waitFor('the banner counting the block', async () => (await button('1 left')).isExisting());
-    for (const theme of ['light', 'dark']) {
-      await setTheme(browser, WINDOW, theme);
-      await shot(`sync-conflict-block-${theme}.png`);
-    }
+    await shotBothThemes('sync-conflict-block');
     await assertAccessible(browser, WINDOW, 'a conflict block and the merge banner');
     await setTheme(browser, WINDOW, 'light');
     await click('Keep mine');

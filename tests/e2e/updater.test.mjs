@@ -11,7 +11,7 @@ import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { generateKey, publicKeySetting, serveUpdate } from '../../tools/make-update.mjs';
 import {
-  app, assertAccessible, captureWindow, invoke, looksDark, looksLight, menuBarLook, pngStats, productName, runTimed,
+  app, assertAccessible, captureWindow, invoke, looksDark, looksLight, menuBarLook, pngStats, productName, programWithEnv, runTimed,
   scratchDir, screenshots, setTheme, startSession, waitFor, xWindowId,
 } from './lib.mjs';
 
@@ -71,6 +71,17 @@ async function clickButton(browser, label) {
   await button.click();
 }
 
+// Offers 0.4.0: the same build with a marker appended (an ELF file runs with trailing bytes).
+async function serveTestUpdate(key) {
+  const packageFile = join(scratchDir('updater-package-'), 'tolvarine-docs');
+  writeFileSync(packageFile, Buffer.concat([readFileSync(app), Buffer.from(MARKER)]));
+  return serveUpdate({ version: '0.4.0', notes: NOTES, packageFile, key });
+}
+
+// `program`, set to check `site`'s feed with `key`.
+const updatingFrom = (program, site, key) =>
+  programWithEnv(program, { TOLVARINE_UPDATE_FEED: site.feedUrl, TOLVARINE_UPDATE_PUBKEY: publicKeySetting(key) });
+
 describe('updater', () => {
   const dir = scratchDir('updater-');
   const installed = join(dir, 'tolvarine-docs');
@@ -81,24 +92,11 @@ describe('updater', () => {
   let appPid;
 
   before(async () => {
-    // The application runs from a copy, which the install may replace; the package is the
-    // same build with a marker appended (an ELF file runs with trailing bytes).
+    // The application runs from a copy, which the install may replace.
     copyFileSync(app, installed);
     chmodSync(installed, 0o755);
-    const packageDir = scratchDir('updater-package-');
-    const packageFile = join(packageDir, 'tolvarine-docs');
-    writeFileSync(packageFile, Buffer.concat([readFileSync(app), Buffer.from(MARKER)]));
-    site = await serveUpdate({ version: '0.4.0', notes: NOTES, packageFile, key });
-
-    // WebKitWebDriver starts the given program with its own environment: a wrapper adds the settings.
-    const wrapper = join(dir, 'run-app.sh');
-    writeFileSync(
-      wrapper,
-      `#!/bin/sh\nexport TOLVARINE_UPDATE_FEED='${site.feedUrl}'\nexport TOLVARINE_UPDATE_PUBKEY='${publicKeySetting(key)}'\n` +
-        `exec '${installed}' "$@"\n`,
-      { mode: 0o755 },
-    );
-    browser = await startSession({ binary: wrapper });
+    site = await serveTestUpdate(key);
+    browser = await startSession({ binary: updatingFrom(installed, site, key) });
     picker = await browser.getWindowHandle();
     appPid = await waitFor('the application on the session bus', () => nameOwnerPid(APP_ID));
   });
@@ -200,17 +198,8 @@ describe('updater of a program the user cannot replace', () => {
     // Read-only, as a system's files are to a user; root could still write it, the program must not.
     chmodSync(installed, 0o555);
     const key = generateKey();
-    const packageFile = join(scratchDir('updater-package-'), 'tolvarine-docs');
-    writeFileSync(packageFile, Buffer.concat([readFileSync(app), Buffer.from(MARKER)]));
-    const site = await serveUpdate({ version: '0.4.0', notes: NOTES, packageFile, key });
-    const wrapper = join(dir, 'run-app.sh');
-    writeFileSync(
-      wrapper,
-      `#!/bin/sh\nexport TOLVARINE_UPDATE_FEED='${site.feedUrl}'\nexport TOLVARINE_UPDATE_PUBKEY='${publicKeySetting(key)}'\n` +
-        `exec '${installed}' "$@"\n`,
-      { mode: 0o755 },
-    );
-    const browser = await startSession({ binary: wrapper });
+    const site = await serveTestUpdate(key);
+    const browser = await startSession({ binary: updatingFrom(installed, site, key) });
     try {
       const picker = await browser.getWindowHandle();
       assert.equal((await invoke(browser, 'open_updater_window')).ok, true);

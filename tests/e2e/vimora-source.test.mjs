@@ -7,7 +7,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  assertAccessible, captureWindow, makeDemoProject, openProject, screenshots, sendKeys, setTheme, startSession, treeRow, typeText, waitFor,
+  assertAccessible, captureWindow, endSession, makeDemoProject, openProject, screenshots, sendKeys, setTheme, startSession, treeRow, typeText, waitFor,
 } from './lib.mjs';
 
 const demo = makeDemoProject();
@@ -40,9 +40,7 @@ describe('wireframes in the source editor', () => {
   });
 
   after(async () => {
-    // The flavour and theme chosen here are stored for every window: later files start from neither.
-    await browser?.execute(() => ['docs-app:edit-flavor', 'docs-app:theme'].forEach((k) => localStorage.removeItem(k))).catch(() => {});
-    await browser?.deleteSession().catch(() => {});
+    await endSession(browser);
   });
 
   const keys = (...k) => sendKeys(WINDOW, ...k);

@@ -3,10 +3,9 @@
 // development server. Also prints its start to visible window beside the build
 // folder's program, in one run.
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { app as buildProgram, median, scratchDir, startSession, waitFor } from '../e2e/lib.mjs';
+import { app as buildProgram, median, programWithEnv, startSession, waitFor } from '../e2e/lib.mjs';
 
 const installed = join(process.env.TOLVARINE_INSTALLED_ROOT, 'usr', 'bin', 'tolvarine-docs');
 const RUNS = 3;
@@ -21,9 +20,7 @@ async function start(binary) {
 
 test('the installed program shows its picker from the UI it carries, whatever the environment asks', async () => {
   // A release build ignores the development server setting.
-  const wrapper = join(scratchDir('installed-'), 'run.sh');
-  writeFileSync(wrapper, `#!/bin/sh\nexport TOLVARINE_UI_DEV_SERVER=1\nexec '${installed}' "$@"\n`, { mode: 0o755 });
-  const { browser } = await start(wrapper);
+  const { browser } = await start(programWithEnv(installed, { TOLVARINE_UI_DEV_SERVER: '1' }));
   try {
     const text = await browser.execute(() => document.body.innerText);
     assert.match(text, /Open folder/i, 'the picker is drawn from the embedded UI');
