@@ -1,0 +1,82 @@
+// Draws one page of a laid-out document on a canvas.
+import { boxOf, isPlaced, type VimoraDocument, type VimoraPage } from '../model';
+import { findInItems } from '../queries';
+import { drawArrow } from './arrows';
+import { drawHandles, drawPrimitive } from './decorations';
+import { DRAWINGS } from './drawings';
+import { flatten } from './flatten';
+import { SELECTION } from './sketch';
+import { Surface, type Context2D, type SurfaceOptions } from './surface';
+
+export interface CanvasLike {
+  width: number;
+  height: number;
+  getContext(id: '2d'): Context2D | null;
+}
+
+export interface RenderOptions extends SurfaceOptions {
+  width?: number;
+  height?: number;
+  /** The dotted background; on by default. */
+  grid?: boolean;
+  /** An index, or a page's id or name; the first page otherwise. */
+  page?: number | string;
+  selectedIds?: ReadonlySet<string>;
+  zoom?: number;
+}
+
+export function pickPage(document: VimoraDocument, page: number | string | undefined): VimoraPage | undefined {
+  const { pages } = document;
+  const found = typeof page === 'number' ? pages[page] : page === undefined ? undefined : pages.find((p) => p.id === page || p.name === page);
+  return found ?? pages[0];
+}
+
+const GRID_STEP = 20;
+
+function background(ctx: Context2D, width: number, height: number, grid: boolean): void {
+  if (!grid) {
+    ctx.clearRect(0, 0, width, height);
+    return;
+  }
+  ctx.fillStyle = '#fafaf8';
+  ctx.fillRect(0, 0, width, height);
+  ctx.fillStyle = '#e8e8e4';
+  for (let x = GRID_STEP; x < width; x += GRID_STEP) {
+    for (let y = GRID_STEP; y < height; y += GRID_STEP) ctx.fillRect(x, y, 1.5, 1.5);
+  }
+}
+
+export function render(canvas: CanvasLike, document: VimoraDocument, options: RenderOptions = {}): void {
+  const { width = canvas.width, height = canvas.height, grid = true, zoom = 1, selectedIds = new Set<string>() } = options;
+  if (canvas.width !== width) canvas.width = width;
+  if (canvas.height !== height) canvas.height = height;
+  const ctx = canvas.getContext('2d');
+  if (!ctx) return;
+  ctx.save();
+  try {
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    background(ctx, width, height, grid);
+    const page = pickPage(document, options.page);
+    if (!page) return;
+    if (zoom !== 1) ctx.scale(zoom, zoom);
+    const s = new Surface(ctx, options);
+
+    for (const arrow of page.arrows) {
+      const from = findInItems(page.elements, arrow.from);
+      const to = findInItems(page.elements, arrow.to);
+      if (!from || !to) continue;
+      const a = boxOf(from);
+      const b = boxOf(to);
+      drawArrow(s, a.x + a.w / 2, a.y + a.h, b.x + b.w / 2, b.y, arrow.label);
+    }
+    for (const { el, box } of flatten(page)) drawPrimitive(s, el, box, selectedIds.has(el.id), DRAWINGS);
+    for (const item of page.elements) {
+      if (!isPlaced(item) || item.kind === undefined || !selectedIds.has(item.id)) continue;
+      const box = boxOf(item);
+      s.rect(box.x - 1, box.y - 1, box.w + 2, box.h + 2, { stroke: SELECTION, strokeWidth: 1.5 });
+      drawHandles(s, box);
+    }
+  } finally {
+    ctx.restore();
+  }
+}

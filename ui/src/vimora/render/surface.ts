@@ -1,0 +1,186 @@
+// The drawing surface over a canvas 2D context. Every operation saves and
+// restores the context, so no drawing leaks state into the next one.
+
+/** What the renderer needs of a 2D context; browser canvases and the Node canvas both have it. */
+export type Context2D = CanvasRenderingContext2D;
+
+export const FONT_FAMILY = "'Patrick Hand','Comic Sans MS',cursive";
+export const MONOSPACE = 'ui-monospace,Menlo,Consolas,monospace';
+
+export interface Paint {
+  fill?: string;
+  stroke?: string;
+  strokeWidth?: number;
+  dash?: readonly number[];
+}
+
+export interface TextStyle {
+  size?: number;
+  color?: string;
+  align?: 'left' | 'center' | 'right';
+  baseline?: 'top' | 'middle' | 'bottom';
+  bold?: boolean;
+  italic?: boolean;
+  maxWidth?: number;
+  /** A font family in place of the handwriting one. */
+  font?: string;
+}
+
+export interface Shadow {
+  color: string;
+  blur: number;
+  dx: number;
+  dy: number;
+}
+
+export interface GroupOptions {
+  opacity?: number;
+  shadow?: Shadow;
+  clip?: { x: number; y: number; w: number; h: number };
+}
+
+export interface SurfaceOptions {
+  /** Numbers in [0, 1) for the wobble; a seeded one makes pictures repeatable. */
+  random?: () => number;
+  /** Builds a path from SVG path data; the Node canvas brings its own. */
+  makePath?: (d: string) => Path2D;
+}
+
+const painted = (colour: string | undefined): colour is string => colour !== undefined && colour !== 'transparent';
+
+export const fontString = ({ size = 14, bold, italic, font }: TextStyle): string =>
+  `${bold ? 'bold ' : ''}${italic ? 'italic ' : ''}${size}px ${font ?? FONT_FAMILY}`;
+
+export class Surface {
+  readonly random: () => number;
+  private readonly makePath: (d: string) => Path2D;
+
+  constructor(readonly ctx: Context2D, options: SurfaceOptions = {}) {
+    this.random = options.random ?? Math.random;
+    this.makePath = options.makePath ?? ((d) => new Path2D(d));
+  }
+
+  jitter(v: number, a = 1.8): number {
+    return v + (this.random() - 0.5) * a;
+  }
+
+  rect(x: number, y: number, w: number, h: number, paint: Paint = {}): void {
+    this.paint(paint, () => this.ctx.rect(x, y, w, h));
+  }
+
+  arc(cx: number, cy: number, r: number, paint: Paint = {}): void {
+    this.paint(paint, () => this.ctx.arc(cx, cy, Math.max(0, r), 0, Math.PI * 2));
+  }
+
+  arcSegment(cx: number, cy: number, r: number, start: number, end: number, paint: Paint & { closed?: boolean } = {}): void {
+    this.paint(paint, () => {
+      if (paint.closed) this.ctx.moveTo(cx, cy);
+      this.ctx.arc(cx, cy, Math.max(0, r), start, end);
+      if (paint.closed) this.ctx.closePath();
+    });
+  }
+
+  /** A polyline through `points` ([x, y] pairs), closed when asked. */
+  shape(points: readonly (readonly [number, number])[], paint: Paint & { closed?: boolean } = {}): void {
+    this.paint(paint, () => {
+      points.forEach(([x, y], i) => (i === 0 ? this.ctx.moveTo(x, y) : this.ctx.lineTo(x, y)));
+      if (paint.closed) this.ctx.closePath();
+    });
+  }
+
+  path(d: string, paint: Paint = {}): void {
+    const path = this.makePath(d);
+    this.withState(() => {
+      this.applyStroke(paint);
+      if (painted(paint.fill)) {
+        this.ctx.fillStyle = paint.fill;
+        this.ctx.fill(path);
+      }
+      if (painted(paint.stroke)) this.ctx.stroke(path);
+    });
+  }
+
+  line(x1: number, y1: number, x2: number, y2: number, paint: Omit<Paint, 'fill'> = {}): void {
+    this.paint({ stroke: '#333', ...paint }, () => {
+      this.ctx.moveTo(x1, y1);
+      this.ctx.lineTo(x2, y2);
+    });
+  }
+
+  /** A quadratic curve from (x1, y1) through the control point to (x2, y2). */
+  curve(x1: number, y1: number, cx: number, cy: number, x2: number, y2: number, paint: Omit<Paint, 'fill'> = {}): void {
+    this.paint(paint, () => {
+      this.ctx.moveTo(x1, y1);
+      this.ctx.quadraticCurveTo(cx, cy, x2, y2);
+    });
+  }
+
+  text(text: string, x: number, y: number, style: TextStyle = {}): void {
+    this.withState(() => {
+      this.ctx.font = fontString(style);
+      this.ctx.fillStyle = style.color ?? '#222';
+      this.ctx.textAlign = style.align ?? 'left';
+      this.ctx.textBaseline = style.baseline ?? 'top';
+      if (style.maxWidth === undefined) this.ctx.fillText(text, x, y);
+      else if (style.maxWidth > 0) this.ctx.fillText(text, x, y, style.maxWidth);
+    });
+  }
+
+  measureText(text: string, style: Pick<TextStyle, 'size' | 'bold' | 'italic' | 'font'> = {}): number {
+    this.ctx.save();
+    this.ctx.font = fontString(style);
+    const width = this.ctx.measureText(text).width;
+    this.ctx.restore();
+    return width;
+  }
+
+  group(options: GroupOptions, draw: () => void): void {
+    this.withState(() => {
+      if (options.opacity !== undefined) this.ctx.globalAlpha *= options.opacity;
+      if (options.shadow) {
+        this.ctx.shadowColor = options.shadow.color;
+        this.ctx.shadowBlur = options.shadow.blur;
+        this.ctx.shadowOffsetX = options.shadow.dx;
+        this.ctx.shadowOffsetY = options.shadow.dy;
+      }
+      if (options.clip) {
+        this.ctx.beginPath();
+        this.ctx.rect(options.clip.x, options.clip.y, options.clip.w, options.clip.h);
+        this.ctx.clip();
+      }
+      draw();
+    });
+  }
+
+  private withState(draw: () => void): void {
+    this.ctx.save();
+    try {
+      this.ctx.lineCap = 'round';
+      this.ctx.lineJoin = 'round';
+      draw();
+    } finally {
+      this.ctx.restore();
+    }
+  }
+
+  private applyStroke(paint: Paint): void {
+    if (painted(paint.stroke)) {
+      this.ctx.strokeStyle = paint.stroke;
+      this.ctx.lineWidth = paint.strokeWidth ?? 1;
+      if (paint.dash) this.ctx.setLineDash([...paint.dash]);
+    }
+  }
+
+  private paint(paint: Paint, trace: () => void): void {
+    this.withState(() => {
+      this.ctx.beginPath();
+      trace();
+      this.applyStroke(paint);
+      if (painted(paint.fill)) {
+        this.ctx.fillStyle = paint.fill;
+        this.ctx.fill();
+      }
+      if (painted(paint.stroke)) this.ctx.stroke();
+    });
+  }
+}
