@@ -1,0 +1,45 @@
+// From wireframe text to a laid-out page and the canvas size it needs: the
+// steps the view element and the headless renderer share.
+import { componentTable } from '../componentEdits';
+import { applyFlexLayout, initYoga } from '../layout';
+import type { VimoraDocument, VimoraPage } from '../model';
+import { importedComponents, parseDocument } from '../parse';
+import { contentBounds, flatten } from './flatten';
+import { pickPage } from './render';
+
+export const DEFAULT_SIZE = { width: 860, height: 600 } as const;
+export const DEFAULT_PADDING = 16;
+
+/** Text with no fences, no page separators and no imports is one page's statements. */
+export const isRawText = (text: string, imports: string | null | undefined): boolean =>
+  !text.includes('```') && !/^---/m.test(text) && !imports;
+
+/** Parses (raising `VimoraParseError`), then lays the document out once the engine is loaded. */
+export async function prepareWireframe(text: string, imports: string | null | undefined): Promise<VimoraDocument> {
+  const document = parseDocument(text, { raw: isRawText(text, imports), imports: imports || undefined });
+  await initYoga();
+  const imported = imports ? importedComponents(imports, document.components) : [];
+  return applyFlexLayout(document, componentTable(document, imported));
+}
+
+/** A page named by a numeric string (an index) or by its id or name; the first otherwise. */
+export const pageNamed = (document: VimoraDocument, page: string | null | undefined): VimoraPage | undefined =>
+  pickPage(document, page === null || page === undefined ? undefined : /^\d+$/.test(page) ? Number(page) : page);
+
+export interface SizeOptions {
+  width: number;
+  height: number;
+  /** Grow to hold the whole content, never shrinking below width × height. */
+  fitContent: boolean;
+  padding?: number;
+}
+
+export function canvasSize(page: VimoraPage | undefined, { width, height, fitContent, padding = DEFAULT_PADDING }: SizeOptions): { width: number; height: number } {
+  const bounds = fitContent && page ? contentBounds(flatten(page)) : undefined;
+  if (!bounds) return { width, height };
+  const pad = Math.max(0, padding);
+  return {
+    width: Math.max(width, Math.ceil(bounds.x + bounds.w + pad)),
+    height: Math.max(height, Math.ceil(bounds.y + bounds.h + pad)),
+  };
+}
