@@ -1,6 +1,7 @@
 // Deep copies of items that share nothing with the original, so an edit of
 // a copy (or of an expansion) never reaches the item it came from.
 import { dictFrom } from './dict';
+import { copyShift } from './expansionShift';
 import type { Dict, VimoraItem } from './model';
 
 export interface CloneOptions {
@@ -27,7 +28,8 @@ export function cloneItem<T extends VimoraItem>(item: T, options: CloneOptions =
       return {
         ...copy,
         params: copyDict(copy.params, (v) => v),
-        expanded: options.dropExpansions ? [] : list(copy.expanded),
+        // The copy's expansion sits where layout moved the original's.
+        expanded: options.dropExpansions ? [] : copyShift(copy.expanded, list(copy.expanded)),
         ...(copy.slots ? { slots: copyDict(copy.slots, list) } : {}),
       } as T;
     default:

@@ -15,7 +15,7 @@ export const MIN_SIZE = 16;
 export const toCoordinate = (value: number): number => (Number.isFinite(value) ? Math.max(0, Math.round(value)) : 0);
 
 /** Moves the computed boxes in `items`, and their declared positions unless they sit inside a primitive. */
-function shift(items: readonly VimoraItem[], dx: number, dy: number, declared: boolean): void {
+export function shiftItems(items: readonly VimoraItem[], dx: number, dy: number, declared: boolean): void {
   for (const item of items) {
     if (item.kind === 'slot') continue;
     if (declared) {
@@ -25,7 +25,7 @@ function shift(items: readonly VimoraItem[], dx: number, dy: number, declared: b
     if (item.computed) item.computed = { ...item.computed, x: item.computed.x + dx, y: item.computed.y + dy };
     // A primitive's children are placed relative to it; only their computed boxes are absolute.
     const inner = item.kind === undefined ? false : declared;
-    for (const list of nestedLists(item, true)) shift(list, dx, dy, inner);
+    for (const list of nestedLists(item, true)) shiftItems(list, dx, dy, inner);
   }
 }
 
@@ -34,7 +34,7 @@ export function moveItem(item: PlacedItem, dx: number, dy: number): boolean {
   const x = toCoordinate(item.x + dx);
   const y = toCoordinate(item.y + dy);
   if (x === item.x && y === item.y) return false;
-  if (item.kind === 'component-instance') shift(item.expanded, x - item.x, y - item.y, true);
+  if (item.kind === 'component-instance') shiftItems(item.expanded, x - item.x, y - item.y, true);
   item.x = x;
   item.y = y;
   return true;
@@ -61,7 +61,7 @@ export function resizeItem(item: PlacedItem, edge: ResizeEdge, dx: number, dy: n
   const w = item.w === 'auto' ? 'auto' : Math.max(MIN_SIZE, Math.round(right) - x);
   const h = item.h === 'auto' ? 'auto' : Math.max(MIN_SIZE, Math.round(bottom) - y);
   if (x === item.x && y === item.y && w === item.w && h === item.h) return false;
-  if (item.kind === 'component-instance') shift(item.expanded, x - item.x, y - item.y, true);
+  if (item.kind === 'component-instance') shiftItems(item.expanded, x - item.x, y - item.y, true);
   Object.assign(item, { x, y, w, h });
   return true;
 }

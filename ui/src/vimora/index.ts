@@ -19,3 +19,4 @@ export {
 export {
   componentTable, createComponent, deleteComponent, instantiate, updateInstanceParams, promoteToComponent,
 } from './componentEdits';
+export { initYoga, applyFlexLayout, relayout, layoutRoot } from './layout';
