@@ -2,8 +2,9 @@
 // project come from repositories anyone may have written; the read view never
 // runs their content, and this policy holds even if something slipped through:
 // scripts only from the application's own files (and the inline start-up
-// script, by its hash), no network, images only from the application and the
-// docs folders the shell serves.
+// script, by its hash; WebAssembly only as those scripts compile it), no
+// network, images only from the application and the docs folders the shell
+// serves.
 import { createHash } from 'node:crypto';
 import type { Plugin } from 'vite';
 
@@ -12,7 +13,8 @@ export function contentSecurityPolicy(inlineScripts: string[]): string {
   const hashes = inlineScripts.map((text) => `'sha256-${createHash('sha256').update(text).digest('base64')}'`);
   return [
     "default-src 'none'",
-    `script-src 'self' ${hashes.join(' ')}`.trim(),
+    // The wireframe layout engine is WebAssembly built into a script of the application.
+    `script-src 'self' 'wasm-unsafe-eval' ${hashes.join(' ')}`.trim(),
     // Diagrams carry <style> elements and style attributes in their SVG.
     "style-src 'self' 'unsafe-inline'",
     // The BPMN viewer's required attribution is an inline data: image.
