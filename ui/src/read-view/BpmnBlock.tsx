@@ -77,7 +77,7 @@ export function BpmnBlock({ xml }: { xml: string }) {
   const [fullscreen, setFullscreen] = useState(false);
   const fail = (message: string) => setFailure({ xml, message });
 
-  if (failure?.xml === xml) return <DiagramFailure what="BPMN" message={failure.message} source={xml} />;
+  if (failure?.xml === xml) return <DiagramFailure title="Failed to render BPMN diagram" message={failure.message} source={xml} />;
   return (
     <div className="bpmn-viewer not-prose my-4 overflow-hidden rounded-lg border border-zinc-200 bg-white dark:border-zinc-800 dark:bg-zinc-100">
       <BpmnCanvas xml={xml} fill={false} corner={cornerAction(false, () => setFullscreen(true))} onFailure={fail} />

@@ -42,11 +42,11 @@ export function DiagramToolbar({ actions }: { actions: ToolbarAction[] }) {
 }
 
 /** A diagram that could not be drawn: the reason, then its source. */
-export function DiagramFailure({ what, message, source }: { what: string; message: string; source: string }) {
+export function DiagramFailure({ title, message, source }: { title: string; message: string; source: string }) {
   return (
     <div className="not-prose my-4 rounded-lg border border-rose-300 bg-rose-50 p-3 text-sm text-rose-800 dark:border-rose-800 dark:bg-rose-950/40 dark:text-rose-200">
       <p className="font-medium">
-        Failed to render {what} diagram: {message}
+        {title}: {message}
       </p>
       <pre className="mt-2 overflow-x-auto text-xs">
         <code className="bg-transparent p-0">{source}</code>

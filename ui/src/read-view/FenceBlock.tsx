@@ -8,13 +8,20 @@ import { WireframeBlock } from './WireframeBlock';
 
 /** The one place a diagram or wireframe fence goes to its renderer. */
 export function FenceBlock({ fence, source }: { fence: Fence; source: string }) {
-  const { body, importsSource } = useContext(PageContext);
+  const { body, importsSource, importsResolved } = useContext(PageContext);
   switch (fence.kind) {
     case 'mermaid':
       return <MermaidBlock source={source} />;
     case 'bpmn':
       return <BpmnBlock xml={source} />;
     case 'vimora':
-      return <WireframeBlock code={source} page={fence.page} imports={wireframeImports(importsSource, body, source)} />;
+      return (
+        <WireframeBlock
+          code={source}
+          page={fence.page}
+          imports={wireframeImports(importsSource, body, source)}
+          importsResolved={importsResolved}
+        />
+      );
   }
 }

@@ -45,7 +45,7 @@ export function MermaidBlock({ source }: { source: string }) {
   }, [id, source]);
 
   const shown = drawn?.source === source ? drawn : null;
-  if (shown && 'error' in shown) return <DiagramFailure what="mermaid" message={shown.error} source={source} />;
+  if (shown && 'error' in shown) return <DiagramFailure title="Failed to render mermaid diagram" message={shown.error} source={source} />;
   return (
     <div className="mermaid-diagram not-prose my-4 min-h-[120px] rounded-lg border border-zinc-200 bg-white dark:border-zinc-800 dark:bg-zinc-900">
       {shown && (

@@ -8,6 +8,8 @@ export interface PageInfo {
   body: string;
   /** The page's imported wireframe files, as the resolver last gave them. */
   importsSource: string;
+  /** Whether the resolver has answered for this page (a wireframe may parse only with its imports). */
+  importsResolved: boolean;
   onNavigate: (relPath: string, fragment?: string) => void;
 }
 
@@ -16,5 +18,6 @@ export const PageContext = createContext<PageInfo>({
   docRelPath: '',
   body: '',
   importsSource: '',
+  importsResolved: true,
   onNavigate: () => {},
 });

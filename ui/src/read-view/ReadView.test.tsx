@@ -3,6 +3,8 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/re
 import { installFakeBackend, type FakeBackend } from '../test/fakeBackend';
 import { createImportsResolver } from './imports';
 import { ReadView, type ReadViewProps } from './ReadView';
+import type { ComponentInstance } from '../vimora';
+import type { VimoraViewElement } from '../vimora/view';
 
 const ROOT = '/home/me/site';
 // A lazily loaded chunk (grammars, icons) takes a while to compile in the test environment.
@@ -165,12 +167,39 @@ describe('the page body', () => {
     expect(codes[1]!.textContent).toBe('DISPLAY "HI".\n');
   });
 
-  it('draws diagrams in their boxes and shows wireframe sources as plain code', () => {
+  it('draws diagrams and wireframes in their boxes, not as code', async () => {
     const { article } = show('```mermaid\ngraph TD\n  A --> B\n```\n\n```vimora:Sign in\nrow 0 0 auto 60\nend\n```\n');
-    expect(article.querySelector('pre .mermaid-diagram, pre .bpmn-viewer')).toBeNull();
+    expect(article.querySelector('pre .mermaid-diagram, pre .bpmn-viewer, pre vimora-view')).toBeNull();
     expect(article.querySelector('.mermaid-diagram.not-prose')).not.toBeNull();
-    expect(article.querySelector('pre > code.language-vimora')?.textContent).toBe('row 0 0 auto 60\nend');
+    const view = await waitFor(() => {
+      const found = article.querySelector('.vimora-wireframe.not-prose > vimora-view');
+      if (!found) throw new Error('no wireframe view yet');
+      return found;
+    }, CHUNK);
+    expect([view.getAttribute('code'), view.getAttribute('page')]).toEqual(['row 0 0 auto 60\nend', 'Sign in']);
   });
+
+  it('says why a wireframe does not parse, and shows the rest of the page', async () => {
+    const { article } = show(
+      '```vimora\ncomponent Field(label)\n  element input 0 0 200 30 "$label"\nend\n```\n\nBetween.\n\n```vimora\nelement Field 0 0 200 30 "" label=Email\nelement buton 0 40 100 30 "Go"\n```\n',
+    );
+    await waitFor(() => expect(article.textContent).toContain('Failed to render wireframe: Unknown element type "buton" (line 2)'), CHUNK);
+    expect(article.querySelector('.vimora-wireframe vimora-view')).not.toBeNull();
+    expect(article.textContent).toContain('Between.');
+    expect(article.querySelector('pre code')?.textContent).toContain('element buton 0 40 100 30 "Go"');
+  });
+
+  it('draws a block with the components of the page\'s other blocks', async () => {
+    const { article } = show(
+      '```vimora\ncomponent Field(label)\n  element input 0 0 200 30 "$label"\nend\n```\n\n```vimora\nelement Field 0 0 200 30 "" label=Email\n```\n',
+    );
+    const labels = () => {
+      const view = article.querySelectorAll<VimoraViewElement>('vimora-view')[1];
+      const instance = view?.document?.pages[0]?.elements[0] as ComponentInstance | undefined;
+      return instance?.expanded.map((item) => 'label' in item && item.label);
+    };
+    await waitFor(() => expect(labels()).toEqual(['Email']), CHUNK);
+  }, CHUNK.timeout);
 
   it('writes import warnings to the console', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});

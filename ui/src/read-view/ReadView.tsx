@@ -37,22 +37,30 @@ export interface ReadViewProps {
   vimoraResolver: ImportsResolver;
 }
 
-/** Resolves the page's wireframe imports; warnings go to the console. */
-function useImportsSource(resolver: ImportsResolver, docRelPath: string, source: string): string {
-  const [importsSource, setImportsSource] = useState('');
+/**
+ * Resolves the page's wireframe imports; warnings go to the console. The
+ * last answer stays until the next one; `importsResolved` says whether one
+ * came for this page.
+ */
+function useImportsSource(resolver: ImportsResolver, docRelPath: string, source: string) {
+  const [resolved, setResolved] = useState({ importsSource: '', docRelPath: null as string | null });
   const requests = useRequests();
   useEffect(() => {
     const current = requests.latest();
     resolver.resolveForDoc({ docRelPath, source }).then(
       (result) => {
         if (!current()) return;
-        setImportsSource(result.importsSource);
+        setResolved({ importsSource: result.importsSource, docRelPath });
         for (const warning of result.warnings) console.warn('[vimora-imports]', warning);
       },
-      (e: unknown) => current() && console.error('[vimora-imports]', e),
+      (e: unknown) => {
+        if (!current()) return;
+        setResolved((last) => ({ ...last, docRelPath }));
+        console.error('[vimora-imports]', e);
+      },
     );
   }, [resolver, docRelPath, source, requests]);
-  return importsSource;
+  return { importsSource: resolved.importsSource, importsResolved: resolved.docRelPath === docRelPath };
 }
 
 /** Smoothly brings the element with `id` to the top of its scroll container; false when there is none. */
@@ -106,10 +114,10 @@ export function ReadView({
   vimoraResolver,
 }: ReadViewProps) {
   const page = useMemo(() => splitFrontMatter(body), [body]);
-  const importsSource = useImportsSource(vimoraResolver, docRelPath, body);
+  const { importsSource, importsResolved } = useImportsSource(vimoraResolver, docRelPath, body);
   const context = useMemo(
-    () => ({ projectRoot, docRelPath, body: page.body, importsSource, onNavigate }),
-    [projectRoot, docRelPath, page.body, importsSource, onNavigate],
+    () => ({ projectRoot, docRelPath, body: page.body, importsSource, importsResolved, onNavigate }),
+    [projectRoot, docRelPath, page.body, importsSource, importsResolved, onNavigate],
   );
   const { banner, bannerPosition, icon } = page.fields;
   const heading = page.fields.title || title;

@@ -1,12 +1,53 @@
+import { useState } from 'react';
+import { lazyModule, useLazyModule } from '../ui/lazyModule';
+import { DiagramFailure } from './DiagramChrome';
+import { VimoraView } from './VimoraView';
+
+// The renderer and its layout engine load with the first wireframe shown.
+const viewModule = lazyModule(async () => {
+  const module = await import('../vimora/view');
+  module.defineVimoraView();
+  return module;
+});
+
+interface Failure {
+  code: string;
+  imports: string | undefined;
+  message: string;
+}
+
 /**
- * A wireframe block. Until the wireframe renderer takes this place over, the
- * block shows its source as plain code; the renderer draws `code` (the page
- * named `page`, else the first) with the component definitions of `imports`.
+ * A wireframe block: `code` drawn (the page named `page`, else the first)
+ * with the component definitions of `imports`. Text that does not parse
+ * says why, once the page's imports are known, since a block may only parse
+ * with them.
  */
-export function WireframeBlock({ code }: { code: string; page: string | null; imports: string | undefined }) {
+export function WireframeBlock({ code, page, imports, importsResolved }: {
+  code: string;
+  page: string | null;
+  imports: string | undefined;
+  importsResolved: boolean;
+}) {
+  const view = useLazyModule(viewModule, true);
+  const [failure, setFailure] = useState<Failure | null>(null);
+  const failed = failure?.code === code && failure.imports === imports ? failure : null;
+
+  if (failed && importsResolved) {
+    return <DiagramFailure title="Failed to render wireframe" message={failed.message} source={code} />;
+  }
   return (
-    <pre>
-      <code className="language-vimora">{code}</code>
-    </pre>
+    <div className="vimora-wireframe not-prose my-4 rounded-lg border border-zinc-200 bg-white p-3 dark:border-zinc-800 dark:bg-zinc-900">
+      {view && (
+        <VimoraView
+          code={code}
+          page={page ?? undefined}
+          imports={imports}
+          onRender={() => setFailure(null)}
+          onError={({ message, line }) =>
+            setFailure({ code, imports, message: line === undefined ? message : `${message} (line ${line})` })
+          }
+        />
+      )}
+    </div>
   );
 }

@@ -9,8 +9,8 @@ export interface FlatItem {
 /**
  * Containers and component instances are not drawn; their contents are. A
  * primitive is drawn at its laid-out box, else at its declared one moved
- * with its drawn parent. Layout has already placed an instance's contents,
- * so the instance adds no offset of its own.
+ * with its drawn parent. Layout has already placed an instance's contents
+ * where they belong, so they are drawn without any offset.
  */
 export function flatten(page: Pick<VimoraPage, 'elements'>): FlatItem[] {
   const out: FlatItem[] = [];
@@ -21,7 +21,7 @@ export function flatten(page: Pick<VimoraPage, 'elements'>): FlatItem[] {
         out.push({ el: item, box });
         if (item.children) walk(item.children, box.x - item.x, box.y - item.y);
       } else if (item.kind === 'flex-container') walk(item.children, dx, dy);
-      else if (item.kind === 'component-instance') walk(item.expanded, dx, dy);
+      else if (item.kind === 'component-instance') walk(item.expanded, 0, 0);
     }
   };
   walk(page.elements, 0, 0);

@@ -1,0 +1,48 @@
+// The thin React face of the `vimora-view` element: attributes in, the
+// element's "vimora-render" and "vimora-error" events out.
+import { createElement, useEffect, useRef, type CSSProperties } from 'react';
+import { useLatest } from '../ui/useLatest';
+import type { VimoraDocument, VimoraPage } from '../vimora';
+import type { VimoraErrorDetail, VimoraRenderDetail, VimoraViewElement } from '../vimora/view';
+
+export interface VimoraViewProps {
+  code?: string;
+  src?: string;
+  width?: number;
+  height?: number;
+  page?: string;
+  className?: string;
+  style?: CSSProperties;
+  imports?: string;
+  onRender?: (doc: VimoraDocument, page: VimoraPage | undefined) => void;
+  onError?: (error: VimoraErrorDetail) => void;
+}
+
+/** Needs the element registered: render it once the view module has loaded. */
+export function VimoraView({ code, src, width, height, page, className, style, imports, onRender, onError }: VimoraViewProps) {
+  const ref = useRef<VimoraViewElement>(null);
+  const handlers = useLatest({ onRender, onError });
+
+  useEffect(() => {
+    const element = ref.current;
+    if (element) element.imports = imports ?? null;
+  }, [imports]);
+
+  useEffect(() => {
+    const element = ref.current;
+    if (!element) return;
+    const rendered = (e: Event) => {
+      const { doc, page } = (e as CustomEvent<VimoraRenderDetail>).detail;
+      handlers.current.onRender?.(doc, page);
+    };
+    const failed = (e: Event) => handlers.current.onError?.((e as CustomEvent<VimoraErrorDetail>).detail);
+    element.addEventListener('vimora-render', rendered);
+    element.addEventListener('vimora-error', failed);
+    return () => {
+      element.removeEventListener('vimora-render', rendered);
+      element.removeEventListener('vimora-error', failed);
+    };
+  }, [handlers]);
+
+  return createElement('vimora-view', { ref, code, src, width, height, page, class: className, style });
+}

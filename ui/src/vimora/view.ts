@@ -1,0 +1,151 @@
+// The `vimora-view` element: parses, lays out and draws one wireframe,
+// read-only. Attribute changes made together lead to one drawing.
+import '@fontsource/patrick-hand/latin.css';
+import '@fontsource/patrick-hand/latin-ext.css';
+import { VimoraParseError } from './errors';
+import { initYoga } from './layout';
+import type { VimoraDocument, VimoraPage } from './model';
+import { describePage } from './render/describe';
+import { canvasSize, DEFAULT_PADDING, DEFAULT_SIZE, pageNamed, prepareWireframe } from './render/prepare';
+import { render } from './render/render';
+import { FONT_FAMILY } from './render/surface';
+
+export const VIEW_TAG = 'vimora-view';
+
+export interface VimoraRenderDetail {
+  doc: VimoraDocument;
+  page: VimoraPage | undefined;
+}
+
+/** Sent when the text does not parse; the canvas keeps its last picture. */
+export interface VimoraErrorDetail {
+  message: string;
+  line?: number;
+}
+
+const OBSERVED = ['code', 'src', 'width', 'height', 'page', 'fit', 'padding', 'imports'] as const;
+
+const numberAttribute = (value: string | null, fallback: number): number => {
+  const n = value === null || value.trim() === '' ? NaN : Number(value);
+  return Number.isFinite(n) ? n : fallback;
+};
+
+/** Only the application's own files: a wireframe never makes the window reach another host. */
+async function fetchSameOrigin(src: string): Promise<string> {
+  try {
+    const url = new URL(src, document.baseURI);
+    if (url.origin !== window.location.origin) return '';
+    const response = await fetch(url);
+    return response.ok ? await response.text() : '';
+  } catch {
+    return '';
+  }
+}
+
+export class VimoraViewElement extends HTMLElement {
+  static readonly observedAttributes = OBSERVED;
+
+  readonly canvas: HTMLCanvasElement;
+  private importsOverride: string | null | undefined;
+  private lastDocument: VimoraDocument | undefined;
+  private pending = false;
+  /** Bumped by every pass, so a pass that waited is dropped once a newer one started. */
+  private generation = 0;
+
+  constructor() {
+    super();
+    const root = this.attachShadow({ mode: 'open' });
+    const style = document.createElement('style');
+    style.textContent = ':host { display: block; } canvas { display: block; }';
+    this.canvas = document.createElement('canvas');
+    this.canvas.width = DEFAULT_SIZE.width;
+    this.canvas.height = DEFAULT_SIZE.height;
+    Object.assign(this.canvas.style, { maxWidth: '100%', height: 'auto' });
+    root.append(style, this.canvas);
+  }
+
+  /** The last document parsed. */
+  get document(): VimoraDocument | undefined {
+    return this.lastDocument;
+  }
+
+  get imports(): string | null {
+    return this.importsOverride !== undefined ? this.importsOverride : this.getAttribute('imports');
+  }
+
+  set imports(value: string | null) {
+    this.importsOverride = value;
+    this.schedule();
+  }
+
+  setCode(text: string): void {
+    this.setAttribute('code', text);
+  }
+
+  connectedCallback(): void {
+    if (!this.hasAttribute('role')) this.setAttribute('role', 'img');
+    if (!this.hasAttribute('aria-label')) this.setAttribute('aria-label', 'Wireframe');
+    this.schedule();
+  }
+
+  attributeChangedCallback(): void {
+    this.schedule();
+  }
+
+  private schedule(): void {
+    if (this.pending || !this.isConnected) return;
+    this.pending = true;
+    queueMicrotask(() => {
+      this.pending = false;
+      void this.renderPass();
+    });
+  }
+
+  private async source(): Promise<string> {
+    const code = this.getAttribute('code');
+    if (code !== null) return code;
+    const src = this.getAttribute('src');
+    if (src) return fetchSameOrigin(src);
+    return this.textContent ?? '';
+  }
+
+  private async renderPass(): Promise<void> {
+    const generation = ++this.generation;
+    const text = await this.source();
+    if (generation !== this.generation) return;
+    let doc: VimoraDocument;
+    try {
+      doc = await prepareWireframe(text, this.imports);
+    } catch (error) {
+      if (!(error instanceof VimoraParseError)) throw error;
+      if (generation !== this.generation) return;
+      const detail: VimoraErrorDetail = { message: error.message, line: error.line };
+      this.dispatchEvent(new CustomEvent('vimora-error', { bubbles: true, detail }));
+      return;
+    }
+    await fontReady;
+    if (generation !== this.generation) return;
+    this.lastDocument = doc;
+    const page = pageNamed(doc, this.getAttribute('page'));
+    const size = canvasSize(page, {
+      width: numberAttribute(this.getAttribute('width'), DEFAULT_SIZE.width),
+      height: numberAttribute(this.getAttribute('height'), DEFAULT_SIZE.height),
+      fitContent: this.getAttribute('fit') === 'content',
+      padding: numberAttribute(this.getAttribute('padding'), DEFAULT_PADDING),
+    });
+    render(this.canvas, doc, { ...size, page: page?.id });
+    this.setAttribute('aria-label', describePage(page));
+    const detail: VimoraRenderDetail = { doc, page };
+    this.dispatchEvent(new CustomEvent('vimora-render', { bubbles: true, detail }));
+  }
+}
+
+/** Registers the element once; later calls do nothing. */
+export function defineVimoraView(): void {
+  if (!customElements.get(VIEW_TAG)) customElements.define(VIEW_TAG, VimoraViewElement);
+}
+
+// Both elements wait for the engine and the handwriting font before their
+// first drawing; start loading them as soon as this module loads.
+void initYoga();
+export const fontReady: Promise<unknown> = document.fonts?.load(`14px ${FONT_FAMILY}`).catch(() => undefined) ?? Promise.resolve();
