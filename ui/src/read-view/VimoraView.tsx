@@ -1,9 +1,25 @@
 // The thin React face of the `vimora-view` element: attributes in, the
 // element's "vimora-render" and "vimora-error" events out.
-import { createElement, useEffect, useRef, type CSSProperties } from 'react';
+import { useEffect, useRef, type CSSProperties } from 'react';
 import { useLatest } from '../ui/useLatest';
 import type { VimoraDocument, VimoraPage } from '../vimora';
 import type { VimoraErrorDetail, VimoraRenderDetail, VimoraViewElement } from '../vimora/view';
+
+declare module 'react' {
+  // eslint-disable-next-line @typescript-eslint/no-namespace
+  namespace JSX {
+    interface IntrinsicElements {
+      'vimora-view': DetailedHTMLProps<HTMLAttributes<VimoraViewElement>, VimoraViewElement> & {
+        code?: string;
+        src?: string;
+        width?: number;
+        height?: number;
+        page?: string;
+        class?: string;
+      };
+    }
+  }
+}
 
 export interface VimoraViewProps {
   code?: string;
@@ -44,5 +60,5 @@ export function VimoraView({ code, src, width, height, page, className, style, i
     };
   }, [handlers]);
 
-  return createElement('vimora-view', { ref, code, src, width, height, page, class: className, style });
+  return <vimora-view ref={ref} code={code} src={src} width={width} height={height} page={page} class={className} style={style} />;
 }
