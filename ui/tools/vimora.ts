@@ -5,7 +5,7 @@
 import { run } from './vimora/cli';
 
 try {
-  process.exitCode = run(process.argv.slice(2), process.env.INIT_CWD ?? process.cwd(), {
+  process.exitCode = await run(process.argv.slice(2), process.env.INIT_CWD ?? process.cwd(), {
     stdout: (text) => process.stdout.write(text),
     stderr: (text) => process.stderr.write(text),
   });

@@ -7,6 +7,10 @@
 //   format [--write] FILE…  the formatted text; with --write each file rewritten
 //                           in place (atomically, and only when it changes)
 //   lint FILE…              file:line:col: rule: message, one issue a line
+//   render FILE [--page NAME|INDEX] [--width W --height H] [--fit content] --out OUT.png
+//                           one page drawn to a PNG as the application draws it
+//                           (860×600 unless told; --fit content grows the picture
+//                           to hold every element)
 //
 // Files are read relative to `cwd` and named in the output as given; a line is
 // a line of the file. Components come from the file itself and from the files
@@ -14,10 +18,11 @@
 // Exit status: 0 when every file is clean, 1 when any file has a parse error
 // or a lint error (warnings alone leave it clean), 2 for a usage error, a file
 // that cannot be read or written, or a fault of the tool itself.
-import { chmodSync, closeSync, fsyncSync, openSync, readFileSync, realpathSync, renameSync, rmSync, statSync, writeSync } from 'node:fs';
+import { chmodSync, closeSync, fsyncSync, openSync, readFileSync, realpathSync, renameSync, rmSync, statSync, writeFileSync, writeSync } from 'node:fs';
 import { basename, dirname, join, resolve } from 'node:path';
 import { parseDocument, VimoraParseError } from '../../src/vimora';
 import { lintVimora } from '../../src/vimora/lint';
+import { DEFAULT_SIZE } from '../../src/vimora/render/prepare';
 import { formatMarkdownPage, formatWireframeFile } from './format';
 import { importedTexts } from './imports';
 import { fileLineOf, wireframeLines } from './pages';
@@ -26,6 +31,7 @@ export const USAGE = [
   'usage: npm --prefix ui run vimora -- parse FILE…',
   '       npm --prefix ui run vimora -- format [--write] FILE…',
   '       npm --prefix ui run vimora -- lint FILE…',
+  '       npm --prefix ui run vimora -- render FILE [--page NAME|INDEX] [--width W --height H] [--fit content] --out OUT.png',
 ].join('\n');
 
 export interface Output {
@@ -35,13 +41,39 @@ export interface Output {
 
 export type ExitStatus = 0 | 1 | 2;
 
-const COMMANDS = ['parse', 'format', 'lint'] as const;
+const COMMANDS = ['parse', 'format', 'lint', 'render'] as const;
 type Command = (typeof COMMANDS)[number];
 
 interface Invocation {
   command: Command;
   write: boolean;
   files: string[];
+  picture: PictureOptions;
+}
+
+interface PictureOptions {
+  page?: string;
+  width: number;
+  height: number;
+  fitContent: boolean;
+  out?: string;
+}
+
+const RENDER_OPTIONS = ['--page', '--width', '--height', '--fit', '--out'];
+
+function pictureOption(picture: PictureOptions, option: string, value: string | undefined): void {
+  if (value === undefined) throw new UsageError(`${option} needs a value`);
+  const size = () => {
+    const n = Number(value);
+    if (!Number.isInteger(n) || n < 1 || n > 16384) throw new UsageError(`${option} must be a whole number from 1 to 16384, got ${value}`);
+    return n;
+  };
+  if (option === '--page') picture.page = value;
+  else if (option === '--width') picture.width = size();
+  else if (option === '--height') picture.height = size();
+  else if (option === '--out') picture.out = value;
+  else if (value === 'content') picture.fitContent = true;
+  else throw new UsageError(`--fit takes only "content", got ${value}`);
 }
 
 class UsageError extends Error {}
@@ -51,15 +83,23 @@ function readArguments(argv: readonly string[]): Invocation | 'help' {
   if (command === '-h' || command === '--help') return 'help';
   if (command === undefined) throw new UsageError('no COMMAND given');
   if (!(COMMANDS as readonly string[]).includes(command)) throw new UsageError(`unknown command ${command}`);
-  const invocation: Invocation = { command: command as Command, write: false, files: [] };
+  const invocation: Invocation = {
+    command: command as Command, write: false, files: [], picture: { ...DEFAULT_SIZE, fitContent: false },
+  };
   let options = true;
-  for (const arg of rest) {
+  for (let i = 0; i < rest.length; i++) {
+    const arg = rest[i]!;
     if (options && arg === '--') options = false;
     else if (options && arg === '--write' && command === 'format') invocation.write = true;
+    else if (options && command === 'render' && RENDER_OPTIONS.includes(arg)) pictureOption(invocation.picture, arg, rest[++i]);
     else if (options && arg.startsWith('-') && arg !== '-') throw new UsageError(`unknown option ${arg} for ${command}`);
     else invocation.files.push(arg);
   }
   if (invocation.files.length === 0) throw new UsageError('no FILE given');
+  if (command === 'render') {
+    if (invocation.files.length > 1) throw new UsageError('render draws one FILE at a time');
+    if (invocation.picture.out === undefined) throw new UsageError('render needs --out OUT.png');
+  }
   return invocation;
 }
 
@@ -163,7 +203,30 @@ function format(subject: Subject, write: boolean): ExitStatus {
   return 0;
 }
 
-export function run(argv: readonly string[], cwd: string, out: Output): ExitStatus {
+async function picture(subject: Subject, options: PictureOptions, cwd: string): Promise<ExitStatus> {
+  const { file, text, markdown, out } = subject;
+  const target = resolve(cwd, options.out!);
+  // Loaded only here: the other commands need no canvas.
+  const { renderPng } = await import('./renderFile');
+  let drawn;
+  try {
+    drawn = await renderPng({ ...options, text: markdown ? wireframeLines(text) : text, imports: imports(subject) });
+  } catch (error) {
+    if (!(error instanceof VimoraParseError)) throw error;
+    const { line, message } = errorRecord(subject, error);
+    out.stderr(`${file}${line === null ? '' : `:${line}`}: ${message}\n`);
+    return 1;
+  }
+  try {
+    writeFileSync(target, drawn.png);
+  } catch (error) {
+    throw new FileError(`cannot write ${options.out}: ${(error as Error).message}`);
+  }
+  out.stdout(`${options.out}: ${drawn.width}×${drawn.height}\n`);
+  return 0;
+}
+
+export async function run(argv: readonly string[], cwd: string, out: Output): Promise<ExitStatus> {
   let invocation: Invocation | 'help';
   try {
     invocation = readArguments(argv);
@@ -183,7 +246,11 @@ export function run(argv: readonly string[], cwd: string, out: Output): ExitStat
     let fileStatus: ExitStatus;
     try {
       const subject: Subject = { file, path, text: readText(path), markdown: isMarkdownPage(file), out };
-      fileStatus = command === 'lint' ? lint(subject) : command === 'parse' ? parse(subject) : format(subject, write);
+      fileStatus =
+        command === 'lint' ? lint(subject)
+        : command === 'parse' ? parse(subject)
+        : command === 'render' ? await picture(subject, invocation.picture, cwd)
+        : format(subject, write);
     } catch (error) {
       if (!(error instanceof FileError)) throw error;
       out.stderr(`vimora: ${file}: ${error.message}\n`);

@@ -10,15 +10,22 @@ import { pickPage } from './render';
 export const DEFAULT_SIZE = { width: 860, height: 600 } as const;
 export const DEFAULT_PADDING = 16;
 
+/** Texts whose component definitions a wireframe may use. */
+export type Imports = string | readonly string[] | null | undefined;
+
+const someImports = (imports: Imports): imports is string | readonly string[] =>
+  typeof imports === 'string' ? imports !== '' : (imports?.length ?? 0) > 0;
+
 /** Text with no fences, no page separators and no imports is one page's statements. */
-export const isRawText = (text: string, imports: string | null | undefined): boolean =>
-  !text.includes('```') && !/^---/m.test(text) && !imports;
+export const isRawText = (text: string, imports: Imports): boolean =>
+  !text.includes('```') && !/^---/m.test(text) && !someImports(imports);
 
 /** Parses (raising `VimoraParseError`), then lays the document out once the engine is loaded. */
-export async function prepareWireframe(text: string, imports: string | null | undefined): Promise<VimoraDocument> {
-  const document = parseDocument(text, { raw: isRawText(text, imports), imports: imports || undefined });
+export async function prepareWireframe(text: string, imports: Imports): Promise<VimoraDocument> {
+  const given = someImports(imports) ? imports : undefined;
+  const document = parseDocument(text, { raw: isRawText(text, imports), imports: given });
   await initYoga();
-  const imported = imports ? importedComponents(imports, document.components) : [];
+  const imported = given ? importedComponents(given, document.components) : [];
   return applyFlexLayout(document, componentTable(document, imported));
 }
 
