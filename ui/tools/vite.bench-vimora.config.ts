@@ -1,4 +1,5 @@
-// Builds the wireframe language benchmark (bench/vimora.ts) for Node.
+// Builds the wireframe language and drawing benchmarks (bench/vimora.ts,
+// bench/wireframe.ts) for Node.
 import { defineConfig } from 'vite';
 
 export default defineConfig({
@@ -10,7 +11,7 @@ export default defineConfig({
     target: 'node20',
     minify: false,
     rollupOptions: {
-      input: { vimora: 'bench/vimora.ts' },
+      input: { vimora: 'bench/vimora.ts', wireframe: 'bench/wireframe.ts' },
       output: { entryFileNames: '[name].mjs' },
     },
   },
