@@ -1,14 +1,12 @@
 // The `vimora-view` element: parses, lays out and draws one wireframe,
 // read-only. Attribute changes made together lead to one drawing.
-import '@fontsource/patrick-hand/latin.css';
-import '@fontsource/patrick-hand/latin-ext.css';
 import { VimoraParseError } from './errors';
+import { loadHandwriting } from './font';
 import { initYoga } from './layout';
 import type { VimoraDocument, VimoraPage } from './model';
 import { describePage } from './render/describe';
 import { canvasSize, DEFAULT_PADDING, DEFAULT_SIZE, pageNamed, prepareWireframe } from './render/prepare';
 import { render } from './render/render';
-import { FONT_FAMILY } from './render/surface';
 
 export const VIEW_TAG = 'vimora-view';
 
@@ -123,7 +121,7 @@ export class VimoraViewElement extends HTMLElement {
       this.dispatchEvent(new CustomEvent('vimora-error', { bubbles: true, detail }));
       return;
     }
-    await fontReady;
+    await loadHandwriting();
     if (generation !== this.generation) return;
     this.lastDocument = doc;
     const page = pageNamed(doc, this.getAttribute('page'));
@@ -145,7 +143,7 @@ export function defineVimoraView(): void {
   if (!customElements.get(VIEW_TAG)) customElements.define(VIEW_TAG, VimoraViewElement);
 }
 
-// Both elements wait for the engine and the handwriting font before their
-// first drawing; start loading them as soon as this module loads.
+// Both elements wait for the engine and the font before their first drawing; start loading them with this module.
 void initYoga();
-export const fontReady: Promise<unknown> = document.fonts?.load(`14px ${FONT_FAMILY}`).catch(() => undefined) ?? Promise.resolve();
+void loadHandwriting();
+
