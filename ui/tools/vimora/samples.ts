@@ -14,7 +14,38 @@ export const SAMPLES: Partial<Record<ElementType, Sample>> = {
   // structure
   // form
   // content
+  image: { label: '' },
+  video: { label: '' },
+  avatar: { label: 'Ada Lovelace', w: 160, h: 48 },
+  list: { attrs: { items: 'Milk|Eggs|Bread' }, h: 80 },
+  table: { attrs: { data: 'Ada|36|London;Grace|85|New York', headers: 'Name|Age' }, h: 120 },
+  tabs: { label: 'Specs go here', attrs: { tabNames: 'Overview|Specs|Reviews|FAQ', active: 1 } },
+  badge: { label: '', attrs: { badgeColor: '#22c55e' } },
+  progress: { attrs: { progress: 35 } },
+  pagination: { attrs: { total: 20, current: 10 }, w: 320 },
+  alert: { label: 'Payment failed. Check the card details and try again.', attrs: { alertColor: '#dc2626' }, h: 32 },
+  chip: { label: 'Design', attrs: { chipColor: '#dbeafe', closable: 'true' } },
+  'code-block': { label: 'const a = 1;\nconst b = 2;\nconst c = a + b;\nexport { c };', attrs: { lang: 'ts' }, h: 80 },
+  accordion: { attrs: { expanded: 'yes' }, h: 120 },
+  'chat-bubble': { label: 'On my way, see you at eight at the usual place!', attrs: { side: 'right' } },
+  calendar: { attrs: { month: 2, year: 2024, selected: 14 } },
+  tree: { attrs: { items: 'app|/main.ts|/lib|//a.ts|//b.ts|/README.md' }, h: 120 },
+  stepper: { attrs: { items: 'Cart|Ship|Pay', current: 2 } },
+  carousel: { label: 'Slide 4', attrs: { total: 7, active: 3 } },
+  popover: { label: '', attrs: { arrow: 'left' } },
+  kbd: { label: 'Esc', w: 44, h: 28 },
+  quote: { label: 'Simplicity is prerequisite for reliability, and it is the hard part of every design we make.' },
+  'status-dot': { attrs: { status: 'busy' }, w: 16, h: 16 },
+  'notification-bell': { attrs: { count: 150 }, w: 40, h: 40 },
+  mention: { label: '' },
+  'ai-suggestion': { label: '' },
+  'presence-cursor': { label: 'Grace', attrs: { cursorColor: '#8b5cf6' }, w: 80, h: 36 },
   // overlays
+  'dropdown-menu': { attrs: { items: 'Open|Rename|---|delete|Archive' }, h: 120 },
+  tooltip: { label: '', attrs: { arrow: 'bottom' } },
+  toast: { label: 'Saved', attrs: { variant: 'success' } },
+  spinner: { w: 48, h: 32 },
+  skeleton: { attrs: { lines: 5 } },
   // dataviz
   // chrome
   // spatial
