@@ -44,3 +44,7 @@ export function attrNumbers(el: Attributed, key: string, fallback: readonly numb
     .filter(Number.isFinite);
   return numbers.length > 0 ? numbers : fallback;
 }
+
+/** A whole number attribute within lo…hi; counts and indexes drawn in loops stay bounded. */
+export const attrWhole = (el: Attributed, key: string, fallback: number, lo: number, hi: number): number =>
+  clamp(Math.floor(attrNumber(el, key, fallback)), lo, hi);

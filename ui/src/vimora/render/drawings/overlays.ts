@@ -1,10 +1,10 @@
 // Menus, tooltips, toasts and loading placeholders.
 import type { ElementType } from '../../catalogue';
-import { attrList, attrString, clamp } from '../attrs';
+import { attrList, attrString, attrWhole, clamp } from '../attrs';
 import { frame, labelOr, type Drawing, type Drawn } from '../drawing';
 import { sketchRect, stateStroke } from '../sketch';
 import { textBox } from '../textBox';
-import { attrWhole, calloutTip, shadowRect } from './content';
+import { calloutTip, shadowRect } from './shapes';
 
 const MENU_ITEMS = ['Edit', 'Duplicate', '---', 'Delete'];
 
