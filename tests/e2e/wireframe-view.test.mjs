@@ -33,8 +33,6 @@ vimora:
   import: shared/kit.md
 ---
 
-# Screens
-
 The sign-in screen:
 
 \`\`\`vimora:Login
@@ -92,7 +90,7 @@ describe('wireframes in the read view', () => {
     }), x, y);
 
   test('the drawing chunk is loaded with the first wireframe shown, not before', async () => {
-    await open('Getting started');
+    await open('Getting Started');
     assert.equal(await browser.execute(() => customElements.get('vimora-view') === undefined), true);
     await open('Screens');
     await waitFor('the wireframe element', () => browser.execute(() => customElements.get('vimora-view') !== undefined));

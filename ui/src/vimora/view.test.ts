@@ -84,3 +84,15 @@ describe('vimora-view', () => {
     expect(fetched).toHaveBeenCalledTimes(1);
   });
 });
+
+describe('vimora-view text forms', () => {
+  it.each([
+    ['statements alone', 'element button 0 0 100 30 "Go"', ['button']],
+    ['a block that defines and uses a component', 'component Tag\n  element badge 0 0 40 20 "A"\nend\nelement Tag 0 0 40 20 ""', ['component-instance']],
+    ['fenced pages', '```vimora:One\nelement box 0 0 10 10 ""\n```', ['box']],
+  ])('draws %s', async (_name, code, kinds) => {
+    const view = mount({ code });
+    expect((await next(view)).type).toBe('vimora-render');
+    expect(view.document?.pages[0]?.elements.map((e) => ('type' in e ? e.type : e.kind))).toEqual(kinds);
+  });
+});

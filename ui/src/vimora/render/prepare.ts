@@ -16,9 +16,13 @@ export type Imports = string | readonly string[] | null | undefined;
 const someImports = (imports: Imports): imports is string | readonly string[] =>
   typeof imports === 'string' ? imports !== '' : (imports?.length ?? 0) > 0;
 
-/** Text with no fences, no page separators and no imports is one page's statements. */
+/**
+ * Text with no fences, no page separators, no component definitions and no
+ * imports is one page's statements. (A block that defines the components it
+ * uses must not be read raw, where a definition is an unknown statement.)
+ */
 export const isRawText = (text: string, imports: Imports): boolean =>
-  !text.includes('```') && !/^---/m.test(text) && !someImports(imports);
+  !text.includes('```') && !/^---/m.test(text) && !/^\s*component\s/m.test(text) && !someImports(imports);
 
 /** Parses (raising `VimoraParseError`), then lays the document out once the engine is loaded. */
 export async function prepareWireframe(text: string, imports: Imports): Promise<VimoraDocument> {

@@ -40,10 +40,13 @@ function background(ctx: Context2D, width: number, height: number, grid: boolean
   }
   ctx.fillStyle = '#fafaf8';
   ctx.fillRect(0, 0, width, height);
-  ctx.fillStyle = '#e8e8e4';
+  // One path for all the dots: a fill per dot costs more than the whole drawing on a large canvas.
+  ctx.beginPath();
   for (let x = GRID_STEP; x < width; x += GRID_STEP) {
-    for (let y = GRID_STEP; y < height; y += GRID_STEP) ctx.fillRect(x, y, 1.5, 1.5);
+    for (let y = GRID_STEP; y < height; y += GRID_STEP) ctx.rect(x, y, 1.5, 1.5);
   }
+  ctx.fillStyle = '#e8e8e4';
+  ctx.fill();
 }
 
 export function render(canvas: CanvasLike, document: VimoraDocument, options: RenderOptions = {}): void {

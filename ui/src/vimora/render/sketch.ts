@@ -22,9 +22,8 @@ export function sketchRect(s: Surface, x: number, y: number, w: number, h: numbe
     { fill, stroke, strokeWidth: width, closed: true },
   );
   if (stroke === 'transparent') return;
-  s.group({ opacity: 0.3 }, () =>
-    s.line(s.jitter(x, 0.4 * r), s.jitter(y - 0.5, 0.4 * r), s.jitter(x + w, 0.4 * r), s.jitter(y - 0.5, 0.4 * r), { stroke, strokeWidth: width }),
-  );
+  const k = 0.4 * r;
+  s.line(s.jitter(x, k), s.jitter(y - 0.5, k), s.jitter(x + w, k), s.jitter(y - 0.5, k), { stroke, strokeWidth: width, opacity: 0.3 });
 }
 
 export interface SketchLineStyle {

@@ -12,6 +12,7 @@ export interface Paint {
   stroke?: string;
   strokeWidth?: number;
   dash?: readonly number[];
+  opacity?: number;
 }
 
 export interface TextStyle {
@@ -58,6 +59,9 @@ export class Surface {
   constructor(readonly ctx: Context2D, options: SurfaceOptions = {}) {
     this.random = options.random ?? Math.random;
     this.makePath = options.makePath ?? ((d) => new Path2D(d));
+    // Set once: every operation restores the state it found, so these stay.
+    ctx.lineCap = 'round';
+    ctx.lineJoin = 'round';
   }
 
   jitter(v: number, a = 1.8): number {
@@ -155,8 +159,6 @@ export class Surface {
   private withState(draw: () => void): void {
     this.ctx.save();
     try {
-      this.ctx.lineCap = 'round';
-      this.ctx.lineJoin = 'round';
       draw();
     } finally {
       this.ctx.restore();
@@ -164,6 +166,7 @@ export class Surface {
   }
 
   private applyStroke(paint: Paint): void {
+    if (paint.opacity !== undefined) this.ctx.globalAlpha *= paint.opacity;
     if (painted(paint.stroke)) {
       this.ctx.strokeStyle = paint.stroke;
       this.ctx.lineWidth = paint.strokeWidth ?? 1;
