@@ -1,17 +1,17 @@
 // What every primitive gets around its own drawing: shadow, border, sticky
 // note and selection handles.
 import { dictGet } from '../dict';
+import type { ResizeEdge } from '../edits';
 import type { Box, PrimitiveElement } from '../model';
 import { drawn, type Drawing } from './drawing';
 import { fitText } from './textBox';
 import { SELECTION, sketchRect, stateFill, stateStroke } from './sketch';
 import type { Shadow, Surface } from './surface';
 
-export type HandleName = 'nw' | 'n' | 'ne' | 'e' | 'se' | 's' | 'sw' | 'w';
 export const HANDLE_SIZE = 10;
 
 /** The eight resize handles' centres, clockwise from the top-left corner. */
-export function handlePoints({ x, y, w, h }: Box): { name: HandleName; x: number; y: number }[] {
+export function handlePoints({ x, y, w, h }: Box): { name: ResizeEdge; x: number; y: number }[] {
   const [l, c, r, t, m, b] = [x, x + w / 2, x + w, y, y + h / 2, y + h];
   return [
     { name: 'nw', x: l, y: t }, { name: 'n', x: c, y: t }, { name: 'ne', x: r, y: t }, { name: 'e', x: r, y: m },
