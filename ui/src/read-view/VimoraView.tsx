@@ -1,6 +1,8 @@
 // The thin React face of the `vimora-view` element: attributes in, the
-// element's "vimora-render" and "vimora-error" events out.
+// element's "vimora-render" and "vimora-error" events out. The element, the
+// drawings and the layout engine load with the first wireframe shown.
 import { useEffect, useRef, type CSSProperties } from 'react';
+import { lazyModule, useLazyModule } from '../ui/lazyModule';
 import { useLatest } from '../ui/useLatest';
 import type { VimoraDocument, VimoraPage } from '../vimora';
 import type { VimoraErrorDetail, VimoraRenderDetail, VimoraViewElement } from '../vimora/view';
@@ -34,8 +36,18 @@ export interface VimoraViewProps {
   onError?: (error: VimoraErrorDetail) => void;
 }
 
-/** Needs the element registered: render it once the view module has loaded. */
-export function VimoraView({ code, src, width, height, page, className, style, imports, onRender, onError }: VimoraViewProps) {
+const viewModule = lazyModule(async () => {
+  const module = await import('../vimora/view');
+  module.defineVimoraView();
+  return module;
+});
+
+/** Nothing until the element's module has loaded, then the element. */
+export function VimoraView(props: VimoraViewProps) {
+  return useLazyModule(viewModule, true) ? <LoadedVimoraView {...props} /> : null;
+}
+
+function LoadedVimoraView({ code, src, width, height, page, className, style, imports, onRender, onError }: VimoraViewProps) {
   const ref = useRef<VimoraViewElement>(null);
   const handlers = useLatest({ onRender, onError });
 

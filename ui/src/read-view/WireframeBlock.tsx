@@ -1,14 +1,6 @@
 import { useState } from 'react';
-import { lazyModule, useLazyModule } from '../ui/lazyModule';
 import { DiagramFailure } from './DiagramChrome';
 import { VimoraView } from './VimoraView';
-
-// The renderer and its layout engine load with the first wireframe shown.
-const viewModule = lazyModule(async () => {
-  const module = await import('../vimora/view');
-  module.defineVimoraView();
-  return module;
-});
 
 interface Failure {
   code: string;
@@ -28,7 +20,6 @@ export function WireframeBlock({ code, page, imports, importsResolved }: {
   imports: string | undefined;
   importsResolved: boolean;
 }) {
-  const view = useLazyModule(viewModule, true);
   const [failure, setFailure] = useState<Failure | null>(null);
   const failed = failure?.code === code && failure.imports === imports ? failure : null;
 
@@ -37,17 +28,15 @@ export function WireframeBlock({ code, page, imports, importsResolved }: {
   }
   return (
     <div className="vimora-wireframe not-prose my-4 rounded-lg border border-zinc-200 bg-white p-3 dark:border-zinc-800 dark:bg-zinc-900">
-      {view && (
-        <VimoraView
-          code={code}
-          page={page ?? undefined}
-          imports={imports}
-          onRender={() => setFailure(null)}
-          onError={({ message, line }) =>
-            setFailure({ code, imports, message: line === undefined ? message : `${message} (line ${line})` })
-          }
-        />
-      )}
+      <VimoraView
+        code={code}
+        page={page ?? undefined}
+        imports={imports}
+        onRender={() => setFailure(null)}
+        onError={({ message, line }) =>
+          setFailure({ code, imports, message: line === undefined ? message : `${message} (line ${line})` })
+        }
+      />
     </div>
   );
 }
