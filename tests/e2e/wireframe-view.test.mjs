@@ -98,12 +98,12 @@ describe('wireframes in the read view', () => {
 
   test('blocks draw with components from their siblings and imports; a broken block says why', async () => {
     await open('Screens');
-    // The primary button's blue at (100, 198), inside "Continue".
+    // The primary button's blue at (50, 186), inside "Continue" away from its text.
     await waitFor('both wireframes drawn', async () => {
-      const shown = await views(100, 198);
+      const shown = await views(50, 186);
       return shown.length === 2 && shown[0].pixel.join() === '59,130,196';
     }, { timeout: 20000 });
-    const [login, search] = await views(100, 198);
+    const [login, search] = await views(50, 186);
     assert.equal(login.page, 'Login');
     assert.match(login.label, /^Wireframe Login: heading \(Sign in\), 2 × label \(Email, Password\), 2 × input \(Your Email, Your Password\), primary-button \(Continue\), card \(Help\)/);
     assert.match(search.label, /label \(Search\), input \(Your Search\)/);

@@ -218,14 +218,14 @@ describe('vimora render', () => {
     files({ 'screens.md': PAGE_WITH_IMPORT, 'shared/cards.md': CARDS });
     const result = await vimora('render', 'screens.md', '--page', 'Login', '--fit', 'content', '--out', 'login.png');
     expect(result).toEqual({ status: 0, stdout: 'login.png: 1056×600\n', stderr: '' });
-    // The primary button's blue, inside its wobbly outline.
-    expect(await pixel('login.png', 970, 38)).toEqual({ width: 1056, height: 600, rgb: [0x3b, 0x82, 0xc4] });
+    // The primary button's blue, inside its wobbly outline and away from its text.
+    expect(await pixel('login.png', 915, 30)).toEqual({ width: 1056, height: 600, rgb: [0x3b, 0x82, 0xc4] });
   });
 
   it.each([
     // Home holds only a small box: the page background shows where Login has its button.
     ['the first page by default', [], 860, [400, 38], [0xfa, 0xfa, 0xf8]],
-    ['a page by index, at a given size', ['--page', '1', '--width', '1200', '--height', '300'], 1200, [970, 38], [0x3b, 0x82, 0xc4]],
+    ['a page by index, at a given size', ['--page', '1', '--width', '1200', '--height', '300'], 1200, [915, 30], [0x3b, 0x82, 0xc4]],
   ])('%s', async (_, options, width, [x, y], rgb) => {
     files({ 'screens.md': PAGE_WITH_IMPORT, 'shared/cards.md': CARDS });
     expect((await vimora('render', 'screens.md', ...options, '--out', 'out.png')).status).toBe(0);
