@@ -81,12 +81,11 @@ describe('wireframes in the read view', () => {
     await (await treeRow(browser, title)).click();
     await waitFor(`the page ${title}`, () => browser.execute((t) => document.querySelector('article h1')?.textContent === t, title));
   };
-  /** Per wireframe view of the page: its page name, what it says it shows, and the colour of one canvas pixel. */
+  /** Per wireframe view of the page: what it says it shows, and the colour of one canvas pixel. */
   const views = (x, y) =>
     browser.execute((x, y) => [...document.querySelectorAll('article vimora-view')].map((view) => {
       const canvas = view.shadowRoot.querySelector('canvas');
-      const pixel = [...canvas.getContext('2d').getImageData(x, y, 1, 1).data.slice(0, 3)];
-      return { page: view.document?.pages.find((p) => view.getAttribute('page') ? p.name === view.getAttribute('page') : true)?.name ?? null, label: view.getAttribute('aria-label'), pixel };
+      return { label: view.getAttribute('aria-label'), pixel: [...canvas.getContext('2d').getImageData(x, y, 1, 1).data.slice(0, 3)] };
     }), x, y);
 
   test('the drawing chunk is loaded with the first wireframe shown, not before', async () => {
@@ -104,8 +103,7 @@ describe('wireframes in the read view', () => {
       return shown.length === 2 && shown[0].pixel.join() === '59,130,196';
     }, { timeout: 20000 });
     const [login, search] = await views(50, 186);
-    assert.equal(login.page, 'Login');
-    assert.match(login.label, /^Wireframe Login: heading \(Sign in\), 2 × label \(Email, Password\), 2 × input \(Your Email, Your Password\), primary-button \(Continue\), card \(Help\)/);
+    assert.match(login.label, /^Wireframe Login: heading \(Sign in\), 3 × label \(Email, Password, Ask the team\), 2 × input \(Your Email, Your Password\), primary-button \(Continue\), card \(Help\)/);
     assert.match(search.label, /label \(Search\), input \(Your Search\)/);
     const text = await browser.execute(() => document.querySelector('article .prose-doc').textContent);
     assert.match(text, /Failed to render wireframe: Unknown element type "buton" \(line 1\)/);

@@ -55,10 +55,13 @@ describe('vimora-view', () => {
     expect(view.document).toBe(drawn);
   });
 
-  it('names what it shows for screen readers', async () => {
-    const view = mount({ code: 'element button 0 0 100 30 "Save"' });
+  it.each([
+    ['by its page', {}, 'Wireframe Page 1: button (Save)'],
+    ['by the name that selects it', { page: 'Login' }, 'Wireframe Login: button (Save)'],
+  ])('names what it shows for screen readers, %s', async (_name, attributes, label) => {
+    const view = mount({ ...attributes, code: 'element button 0 0 100 30 "Save"' });
     await next(view);
-    expect([view.getAttribute('role'), view.getAttribute('aria-label')]).toEqual(['img', 'Wireframe Page 1: button (Save)']);
+    expect([view.getAttribute('role'), view.getAttribute('aria-label')]).toEqual(['img', label]);
   });
 
   it('draws once for attribute changes made together, and the imports property wins over the attribute', async () => {

@@ -124,7 +124,8 @@ export class VimoraViewElement extends HTMLElement {
     await loadHandwriting();
     if (generation !== this.generation) return;
     this.lastDocument = doc;
-    const page = pageNamed(doc, this.getAttribute('page'));
+    const wanted = this.getAttribute('page');
+    const page = pageNamed(doc, wanted);
     const size = canvasSize(page, {
       width: numberAttribute(this.getAttribute('width'), DEFAULT_SIZE.width),
       height: numberAttribute(this.getAttribute('height'), DEFAULT_SIZE.height),
@@ -132,7 +133,9 @@ export class VimoraViewElement extends HTMLElement {
       padding: numberAttribute(this.getAttribute('padding'), DEFAULT_PADDING),
     });
     render(this.canvas, doc, { ...size, page: page?.id });
-    this.setAttribute('aria-label', describePage(page));
+    // A block's text is often one unnamed page that its fence names.
+    const named = wanted !== null && wanted !== '' && !/^\d+$/.test(wanted) && page?.id !== wanted;
+    this.setAttribute('aria-label', describePage(page, named ? wanted : page?.name));
     const detail: VimoraRenderDetail = { doc, page };
     this.dispatchEvent(new CustomEvent('vimora-render', { bubbles: true, detail }));
   }

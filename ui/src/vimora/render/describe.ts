@@ -6,7 +6,8 @@ import { flatten } from './flatten';
 const MAX_TYPES = 6;
 const MAX_LABELS = 3;
 
-export function describePage(page: VimoraPage | undefined): string {
+/** `name` stands in for the page's own, as when a block's name selects its page. */
+export function describePage(page: VimoraPage | undefined, name = page?.name): string {
   if (!page) return 'Wireframe';
   const byType = new Map<string, string[]>();
   for (const { el } of flatten(page)) {
@@ -14,12 +15,12 @@ export function describePage(page: VimoraPage | undefined): string {
     labels.push(el.label.trim());
     byType.set(el.type, labels);
   }
-  if (byType.size === 0) return `Wireframe ${page.name}, empty`;
+  if (byType.size === 0) return `Wireframe ${name}, empty`;
   const parts = [...byType].slice(0, MAX_TYPES).map(([type, labels]) => {
     const named = [...new Set(labels.filter((l) => l !== ''))].slice(0, MAX_LABELS);
     const count = labels.length === 1 ? type : `${labels.length} × ${type}`;
     return named.length > 0 ? `${count} (${named.join(', ')})` : count;
   });
   const rest = byType.size - MAX_TYPES;
-  return `Wireframe ${page.name}: ${parts.join(', ')}${rest > 0 ? `, and ${rest} more kinds` : ''}`;
+  return `Wireframe ${name}: ${parts.join(', ')}${rest > 0 ? `, and ${rest} more kinds` : ''}`;
 }
