@@ -52,14 +52,33 @@ const painted = (colour: string | undefined): colour is string => colour !== und
 export const fontString = ({ size = 14, bold, italic, font }: TextStyle): string =>
   `${bold ? 'bold ' : ''}${italic ? 'italic ' : ''}${size}px ${font ?? FONT_FAMILY}`;
 
+/** What the surface last wrote into the context; unknown after a group restores it. */
+interface Written {
+  font?: string;
+  fill?: string;
+  stroke?: string;
+  width?: number;
+  dashed?: boolean;
+  align?: CanvasTextAlign;
+  baseline?: CanvasTextBaseline;
+}
+
+/**
+ * Operations leave no state behind for the next one: each sets what it
+ * draws with and puts back what it changed only for itself (dash, opacity).
+ * Writes of an unchanged font or colour are skipped, since the engine
+ * parses them anew on every write; only groups save and restore.
+ */
 export class Surface {
   readonly random: () => number;
   private readonly makePath: (d: string) => Path2D;
+  private written: Written = {};
+  /** Widths by font and text, for this surface's drawing only (the font may still be loading). */
+  private readonly widths = new Map<string, number>();
 
   constructor(readonly ctx: Context2D, options: SurfaceOptions = {}) {
     this.random = options.random ?? Math.random;
     this.makePath = options.makePath ?? ((d) => new Path2D(d));
-    // Set once: every operation restores the state it found, so these stay.
     ctx.lineCap = 'round';
     ctx.lineJoin = 'round';
   }
@@ -94,12 +113,8 @@ export class Surface {
 
   path(d: string, paint: Paint = {}): void {
     const path = this.makePath(d);
-    this.withState(() => {
-      this.applyStroke(paint);
-      if (painted(paint.fill)) {
-        this.ctx.fillStyle = paint.fill;
-        this.ctx.fill(path);
-      }
+    this.painting(paint, () => {
+      if (painted(paint.fill)) this.ctx.fill(path);
       if (painted(paint.stroke)) this.ctx.stroke(path);
     });
   }
@@ -120,26 +135,33 @@ export class Surface {
   }
 
   text(text: string, x: number, y: number, style: TextStyle = {}): void {
-    this.withState(() => {
-      this.ctx.font = fontString(style);
-      this.ctx.fillStyle = style.color ?? '#222';
-      this.ctx.textAlign = style.align ?? 'left';
-      this.ctx.textBaseline = style.baseline ?? 'top';
-      if (style.maxWidth === undefined) this.ctx.fillText(text, x, y);
-      else if (style.maxWidth > 0) this.ctx.fillText(text, x, y, style.maxWidth);
-    });
+    if (style.maxWidth !== undefined && style.maxWidth <= 0) return;
+    this.setFont(fontString(style));
+    this.setFill(style.color ?? '#222');
+    const { written, ctx } = this;
+    const align = style.align ?? 'left';
+    const baseline = style.baseline ?? 'top';
+    if (written.align !== align) ctx.textAlign = written.align = align;
+    if (written.baseline !== baseline) ctx.textBaseline = written.baseline = baseline;
+    if (style.maxWidth === undefined) ctx.fillText(text, x, y);
+    else ctx.fillText(text, x, y, style.maxWidth);
   }
 
   measureText(text: string, style: Pick<TextStyle, 'size' | 'bold' | 'italic' | 'font'> = {}): number {
-    this.ctx.save();
-    this.ctx.font = fontString(style);
-    const width = this.ctx.measureText(text).width;
-    this.ctx.restore();
+    const font = fontString(style);
+    const key = `${font}\u0000${text}`;
+    let width = this.widths.get(key);
+    if (width === undefined) {
+      this.setFont(font);
+      width = this.ctx.measureText(text).width;
+      this.widths.set(key, width);
+    }
     return width;
   }
 
   group(options: GroupOptions, draw: () => void): void {
-    this.withState(() => {
+    this.ctx.save();
+    try {
       if (options.opacity !== undefined) this.ctx.globalAlpha *= options.opacity;
       if (options.shadow) {
         this.ctx.shadowColor = options.shadow.color;
@@ -153,36 +175,56 @@ export class Surface {
         this.ctx.clip();
       }
       draw();
-    });
-  }
-
-  private withState(draw: () => void): void {
-    this.ctx.save();
-    try {
-      draw();
     } finally {
       this.ctx.restore();
+      this.written = {};
     }
   }
 
-  private applyStroke(paint: Paint): void {
-    if (paint.opacity !== undefined) this.ctx.globalAlpha *= paint.opacity;
-    if (painted(paint.stroke)) {
-      this.ctx.strokeStyle = paint.stroke;
-      this.ctx.lineWidth = paint.strokeWidth ?? 1;
-      if (paint.dash) this.ctx.setLineDash([...paint.dash]);
+  private setFont(font: string): void {
+    if (this.written.font !== font) this.ctx.font = this.written.font = font;
+  }
+
+  private setFill(colour: string): void {
+    if (this.written.fill !== colour) {
+      this.ctx.fillStyle = colour;
+      this.written.fill = colour;
+    }
+  }
+
+  /** Draws with the paint's colours, width, dash and opacity, then takes back the dash and opacity. */
+  private painting(paint: Paint, draw: () => void): void {
+    const { ctx, written } = this;
+    if (painted(paint.fill)) this.setFill(paint.fill);
+    const stroke = painted(paint.stroke) ? paint.stroke : undefined;
+    const stroked = stroke !== undefined;
+    if (stroked) {
+      if (written.stroke !== stroke) {
+        ctx.strokeStyle = stroke;
+        written.stroke = stroke;
+      }
+      const width = paint.strokeWidth ?? 1;
+      if (written.width !== width) ctx.lineWidth = written.width = width;
+    }
+    const dashed = stroked && paint.dash !== undefined && paint.dash.length > 0;
+    if (dashed || written.dashed !== false) {
+      ctx.setLineDash(dashed ? [...paint.dash!] : []);
+      written.dashed = dashed;
+    }
+    const alpha = ctx.globalAlpha;
+    if (paint.opacity !== undefined) ctx.globalAlpha = alpha * paint.opacity;
+    try {
+      draw();
+    } finally {
+      if (paint.opacity !== undefined) ctx.globalAlpha = alpha;
     }
   }
 
   private paint(paint: Paint, trace: () => void): void {
-    this.withState(() => {
-      this.ctx.beginPath();
-      trace();
-      this.applyStroke(paint);
-      if (painted(paint.fill)) {
-        this.ctx.fillStyle = paint.fill;
-        this.ctx.fill();
-      }
+    this.ctx.beginPath();
+    trace();
+    this.painting(paint, () => {
+      if (painted(paint.fill)) this.ctx.fill();
       if (painted(paint.stroke)) this.ctx.stroke();
     });
   }
