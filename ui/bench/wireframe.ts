@@ -1,10 +1,15 @@
 // Wireframe drawing figures (not a test): npm --prefix ui run bench:wireframe
 // A generated 500-element screen (rows, columns, 20 component instances, a
 // spread of element types) parsed, laid out and drawn on a Node canvas: ms per
-// step, median and 95th percentile. With --print-page it prints the screen's
-// text instead, for the benchmark in the application (bench/wireframe.sh).
+// step, median and 95th percentile; then the editor's drag step and the memory
+// its history holds when full of snapshots of this screen. With --print-page it
+// prints the screen's text instead, for the benchmark in the application
+// (bench/wireframe.sh).
 import { ELEMENT_TYPES } from '../src/vimora/catalogue';
+import { VimoraEditorController } from '../src/vimora/editor';
+import { DEFAULT_HISTORY_LIMIT } from '../src/vimora/editor/history';
 import { applyFlexLayout, initYoga } from '../src/vimora/layout';
+import { isPlaced } from '../src/vimora/model';
 import { parseDocument } from '../src/vimora/parse';
 import { flatten } from '../src/vimora/render/flatten';
 import { render } from '../src/vimora/render/render';
@@ -64,6 +69,30 @@ function time(name: string, run: () => void): void {
   console.log(`  ${name.padEnd(34)} median ${percentile(times, 0.5).toFixed(2)} ms, p95 ${percentile(times, 0.95).toFixed(2)} ms`);
 }
 
+const mib = (bytes: number) => `${(bytes / 1024 / 1024).toFixed(2)} MiB`;
+
+/** The first top-level item of the screen: an instance, whose contents follow every move. */
+const firstItem = (editor: VimoraEditorController) => editor.doc.pages[0]!.elements.find(isPlaced)!.id;
+
+/** Fills an editor's history with committed moves and reports what the snapshots take. */
+function historyMemory(text: string): void {
+  const gc = (globalThis as { gc?: () => void }).gc;
+  const editor = new VimoraEditorController({ code: text });
+  const id = firstItem(editor);
+  const lengths = [editor.code.length];
+  editor.on('change', ({ code }) => lengths.push(code.length));
+  gc?.();
+  const before = process.memoryUsage().heapUsed;
+  for (let i = 0; i < DEFAULT_HISTORY_LIMIT + 10; i++) editor.move([id], 1, 0);
+  gc?.();
+  const growth = process.memoryUsage().heapUsed - before;
+  // The undo stack holds the text before each of the last changes, up to the limit.
+  const held = lengths.slice(0, -1).slice(-DEFAULT_HISTORY_LIMIT);
+  const chars = held.reduce((sum, n) => sum + n, 0);
+  const label = `history (${held.length} snapshots)`;
+  console.log(`  ${label.padEnd(34)} text ${mib(chars * 2)} (2 bytes a character), heap +${mib(growth)}${gc ? '' : ' (no gc: run node with --expose-gc)'}`);
+}
+
 const text = screen();
 if (process.argv.includes('--print-page')) {
   process.stdout.write(`${text}\n`);
@@ -76,4 +105,15 @@ if (process.argv.includes('--print-page')) {
   time('layout', () => applyFlexLayout(document));
   time('draw (860×600 canvas)', () => render(canvas, document, nodePaths));
   time('parse + layout + draw', () => render(canvas, applyFlexLayout(parseDocument(text)), nodePaths));
+
+  // A drag step in the editor: the move lays the page out again, then the page is drawn; one transaction for the whole drag.
+  const editor = new VimoraEditorController({ code: text });
+  const dragged = firstItem(editor);
+  editor.beginTransaction();
+  time('editor drag step (move + draw)', () => {
+    editor.move([dragged], 1, 0, { commit: false });
+    editor.render(canvas, 860, 600, nodePaths);
+  });
+  editor.commitTransaction();
+  historyMemory(text);
 }

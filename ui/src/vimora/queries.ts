@@ -35,16 +35,16 @@ export function* allItems(entries: readonly BodyEntry[], expansions: boolean): G
   }
 }
 
-/**
- * The first item with `id`, depth first: an item, then a row's children, an
- * instance's expansion and a primitive's children.
- */
+/** What is drawn inside an item: a row's children, an instance's expansion, a primitive's children. */
+export const innerItems = (item: PlacedItem): VimoraItem[] | undefined =>
+  item.kind === 'flex-container' ? item.children : item.kind === 'component-instance' ? item.expanded : item.children;
+
+/** The first item with `id`, depth first: an item, then its inner items. */
 export function findInItems(entries: readonly BodyEntry[], id: string): PlacedItem | undefined {
   for (const entry of entries) {
     if (isArrow(entry) || entry.kind === 'slot') continue;
     if (entry.id === id) return entry;
-    const inner =
-      entry.kind === 'flex-container' ? entry.children : entry.kind === 'component-instance' ? entry.expanded : entry.children;
+    const inner = innerItems(entry);
     const found = inner && findInItems(inner, id);
     if (found) return found;
   }

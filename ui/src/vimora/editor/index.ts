@@ -1,0 +1,7 @@
+// The interactive wireframe editor's logic, loaded apart from the read view.
+export {
+  VimoraEditorController, EDIT_PAGE_PREFIX, READONLY_MESSAGE,
+  type VimoraEditorOptions, type VimoraEditorEvents, type VimoraEditorEvent, type VimoraEditorParseError,
+  type SelectMode, type CommitOptions, type EditorRenderOptions,
+} from './controller';
+export { hitTestTop, hitTestLeaf, selectionBox, hitHandle, itemsInRect, HANDLE_REACH } from './hitTest';
