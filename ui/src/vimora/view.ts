@@ -1,6 +1,7 @@
 // The `vimora-view` element: parses, lays out and draws one wireframe,
 // read-only. Attribute changes made together lead to one drawing.
 import { VimoraParseError } from './errors';
+import { fetchSameOrigin, numberAttribute } from './elementSupport';
 import { loadHandwriting } from './font';
 import { initYoga } from './layout';
 import type { VimoraDocument, VimoraPage } from './model';
@@ -22,23 +23,6 @@ export interface VimoraErrorDetail {
 }
 
 const OBSERVED = ['code', 'src', 'width', 'height', 'page', 'fit', 'padding', 'imports'] as const;
-
-const numberAttribute = (value: string | null, fallback: number): number => {
-  const n = value === null || value.trim() === '' ? NaN : Number(value);
-  return Number.isFinite(n) ? n : fallback;
-};
-
-/** Only the application's own files: a wireframe never makes the window reach another host. */
-async function fetchSameOrigin(src: string): Promise<string> {
-  try {
-    const url = new URL(src, document.baseURI);
-    if (url.origin !== window.location.origin) return '';
-    const response = await fetch(url);
-    return response.ok ? await response.text() : '';
-  } catch {
-    return '';
-  }
-}
 
 export class VimoraViewElement extends HTMLElement {
   static readonly observedAttributes = OBSERVED;

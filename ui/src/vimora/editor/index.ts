@@ -5,3 +5,5 @@ export {
   type SelectMode, type CommitOptions, type EditorRenderOptions,
 } from './controller';
 export { hitTestTop, hitTestLeaf, selectionBox, hitHandle, itemsInRect, HANDLE_REACH } from './hitTest';
+export { VimoraEditElement, defineVimoraEdit, EDIT_TAG } from './element';
+export { activeEditor, onActiveEditor, setActiveEditor } from './activeEditor';
