@@ -1,10 +1,10 @@
-import { useEffect, useMemo, useState } from 'react';
+import { useMemo } from 'react';
 import { ChevronLeft, ChevronRight } from 'lucide-react';
 import { DraftPill } from '../ui/DraftPill';
 import { PageIcon } from '../ui/PageIcon';
-import { useRequests } from '../ui/requests';
 import { splitFrontMatter } from './frontMatter';
 import type { ImportsResolver } from './imports';
+import { useImportsSource } from './useImportsSource';
 import { docsFileUrl, resolveTreePath } from './links';
 import { PageBody } from './PageBody';
 import { PageContext } from './PageContext';
@@ -35,32 +35,6 @@ export interface ReadViewProps {
   onNavigate: (relPath: string, fragment?: string) => void;
   /** The project's wireframe imports resolver, created once per project. */
   vimoraResolver: ImportsResolver;
-}
-
-/**
- * Resolves the page's wireframe imports; warnings go to the console. The
- * last answer stays until the next one; `importsResolved` says whether one
- * came for this page.
- */
-function useImportsSource(resolver: ImportsResolver, docRelPath: string, source: string) {
-  const [resolved, setResolved] = useState({ importsSource: '', docRelPath: null as string | null });
-  const requests = useRequests();
-  useEffect(() => {
-    const current = requests.latest();
-    resolver.resolveForDoc({ docRelPath, source }).then(
-      (result) => {
-        if (!current()) return;
-        setResolved({ importsSource: result.importsSource, docRelPath });
-        for (const warning of result.warnings) console.warn('[vimora-imports]', warning);
-      },
-      (e: unknown) => {
-        if (!current()) return;
-        setResolved((last) => ({ ...last, docRelPath }));
-        console.error('[vimora-imports]', e);
-      },
-    );
-  }, [resolver, docRelPath, source, requests]);
-  return { importsSource: resolved.importsSource, importsResolved: resolved.docRelPath === docRelPath };
 }
 
 /** Smoothly brings the element with `id` to the top of its scroll container; false when there is none. */

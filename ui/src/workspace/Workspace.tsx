@@ -289,6 +289,7 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
                   text={text}
                   onSave={save}
                   conflictSidesSwapped={conflictPage !== null && conflicts?.origin === 'set-aside'}
+                  vimoraResolver={resolver}
                 />
               ) : (
                 <p role="status" className="sr-only">

@@ -1,5 +1,7 @@
 // What edit mode shows: the rich editor or the source editor, by flavour, both on
 // the page's current text. A chunk of its own: the editor libraries load on first edit.
+import type { ImportsResolver } from '../../read-view/imports';
+import { useImportsSource } from '../../read-view/useImportsSource';
 import { useStore } from '../../ui/store';
 import type { Workspace } from '../controller';
 import { readProperties } from '../roundtrip/properties';
@@ -17,12 +19,14 @@ interface Props {
   onSave: () => void;
   /** The page holds set-aside changes that came back in conflict: the cloud's side comes first. */
   conflictSidesSwapped: boolean;
+  vimoraResolver: ImportsResolver;
 }
 
-export function EditorPane({ workspace, projectRoot, pagePath, text, onSave, conflictSidesSwapped }: Props) {
+export function EditorPane({ workspace, projectRoot, pagePath, text, onSave, conflictSidesSwapped, vimoraResolver }: Props) {
   const flavour = useStore(workspace.store, (s) => s.prefs.flavour);
   const docs = useStore(workspace.store, (s) => s.docs);
   const setDraft = (next: string) => workspace.setDraft(pagePath, next);
+  const { importsSource } = useImportsSource(vimoraResolver, pagePath, text);
 
   if (flavour === 'markdown') {
     // The source has no heading element of its own: the page still needs its one.
@@ -50,6 +54,7 @@ export function EditorPane({ workspace, projectRoot, pagePath, text, onSave, con
       onConflictCount={(count) => workspace.store.dispatch({ type: 'open-blocks', count })}
       conflictSidesSwapped={conflictSidesSwapped}
       onError={(message) => workspace.showToast('error', message)}
+      importsSource={importsSource}
     />
   );
 }

@@ -36,6 +36,7 @@ function setup(body: string, more: Partial<RichEditorProps> = {}) {
     uploads,
     onChange,
     onError: vi.fn(),
+    importsSource: '',
     ...more,
   };
   const view = render(<RichEditor {...props} />);
@@ -141,6 +142,43 @@ describe('the rich editor', () => {
       const { onChange } = setup(body, { conflictSidesSwapped: true });
       fireEvent.click(block().getByRole('button', { name: 'Keep mine' }));
       expect(onChange).toHaveBeenLastCalledWith('Intro.\n\n# B\n\nOutro.\n');
+    });
+  });
+
+  describe('a wireframe block', () => {
+    const body = 'Intro.\n\n```vimora:Login\n# the form\nelement button 10 10 100 30 "Go"\n```\n\nOutro.\n';
+    type EditElement = HTMLElement & { editor: import('../../../vimora/editor/controller').VimoraEditorController };
+    const visual = async () => {
+      fireEvent.click(screen.getByRole('button', { name: 'Edit' }));
+      const element = await waitFor(() => {
+        const found = document.querySelector<EditElement>('vimora-edit');
+        expect(found?.editor.doc.pages[0]?.elements).toHaveLength(1);
+        return found!;
+      }, { timeout: 10000 });
+      return element;
+    };
+
+    it('opens the visual editor on the block as written; opening and closing changes nothing', async () => {
+      const { onChange } = setup(body);
+      await waitFor(() => expect(document.querySelector('.vimora-block vimora-view')).not.toBeNull(), { timeout: 10000 });
+      const element = await visual();
+      expect([element.id, element.getAttribute('code')]).toEqual(['vimora-edit-1', '```vimora:Login\n# the form\nelement button 10 10 100 30 "Go"\n```']);
+      fireEvent.keyDown(document.body, { key: 'Escape' });
+      await waitFor(() => expect(document.querySelector('vimora-edit')).toBeNull());
+      expect(onChange).not.toHaveBeenCalled();
+    });
+
+    it('takes each committed wireframe change into the page as one step the page can undo', async () => {
+      const { onChange, editor } = setup(body);
+      const element = await visual();
+      act(() => {
+        element.editor.move(['p0e1'], 30, 0);
+      });
+      expect(onChange).toHaveBeenLastCalledWith('Intro.\n\n```vimora:Login\nelement button 40 10 100 30 "Go"\n```\n\nOutro.\n');
+      act(() => {
+        editor.commands.undo();
+      });
+      expect(onChange).toHaveBeenLastCalledWith(body);
     });
   });
 

@@ -1,6 +1,6 @@
 // The rich editor: the page body as a formatted document. Every change reaches the
 // workspace as the body's Markdown; blocks the user did not touch keep their text.
-import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { Extension, type Editor } from '@tiptap/core';
 import type { Node as PMNode } from '@tiptap/pm/model';
 import type { EditorProps, EditorView } from '@tiptap/pm/view';
@@ -16,6 +16,7 @@ import { ConflictBlockWithView, type ConflictBlockStorage } from './ConflictBloc
 import { LinkDialog } from './LinkDialog';
 import { richExtensions } from './schema';
 import { Toolbar } from './Toolbar';
+import { VimoraBlockWithView, WireframePageContext } from './VimoraBlockView';
 import './editor.css';
 
 export interface RichEditorProps {
@@ -33,6 +34,8 @@ export interface RichEditorProps {
   /** Conflict hunks hold the cloud's text first (set-aside changes that came back in conflict). */
   conflictSidesSwapped?: boolean;
   onError: (message: string) => void;
+  /** The page's imported wireframe files, as the resolver last gave them. */
+  importsSource: string;
 }
 
 const countConflicts = (doc: PMNode) => {
@@ -88,7 +91,7 @@ export function RichEditor(props: RichEditorProps) {
       view.dispatch(tr);
     };
     const extensions = [
-      ...richExtensions({ conflictBlock: ConflictBlockWithView }),
+      ...richExtensions({ conflictBlock: ConflictBlockWithView, vimoraBlock: VimoraBlockWithView }),
       Extension.create({
         name: 'richEditorKeys',
         addKeyboardShortcuts: () => ({
@@ -163,6 +166,8 @@ export function RichEditor(props: RichEditorProps) {
     [editor, uploads, projectRoot, latest],
   );
 
+  const wireframePage = useMemo(() => ({ importsSource: props.importsSource, body }), [props.importsSource, body]);
+
   return (
     <div className="relative min-h-full">
       {banner && (
@@ -173,7 +178,9 @@ export function RichEditor(props: RichEditorProps) {
           style={{ objectPosition: bannerPosition || '50% 50%' }}
         />
       )}
-      <EditorContent editor={editor} className="min-h-full" />
+      <WireframePageContext.Provider value={wireframePage}>
+        <EditorContent editor={editor} className="min-h-full" />
+      </WireframePageContext.Provider>
       <Toolbar
         editor={editor}
         actions={{ openLink: () => setDialog('link'), openImage: () => setDialog('image') }}

@@ -24,9 +24,6 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 
-/** What a new wireframe block starts with. */
-export const NEW_WIREFRAME = 'element button 40 40 120 36 "Save"';
-
 interface Item {
   label: string;
   icon: LucideIcon;
@@ -98,7 +95,7 @@ function items({ openLink, openImage }: ToolbarActions): Item[][] {
       {
         label: 'Insert wireframe / mockup',
         icon: LayoutTemplate,
-        run: (e) => chain(e).insertContent({ type: 'vimoraBlock', attrs: { code: NEW_WIREFRAME, name: null } }).run(),
+        run: (e) => chain(e).insertVimoraBlock().run(),
         active: (e) => e.isActive('vimoraBlock'),
       },
       {

@@ -19,6 +19,18 @@ function carrierText(element: Element | null): string {
   return text.endsWith('\n') ? text.slice(0, -1) : text;
 }
 
+/** What a new wireframe block starts with. */
+export const NEW_WIREFRAME = 'element button 40 40 120 36 "Save"';
+
+declare module '@tiptap/core' {
+  interface Commands<ReturnType> {
+    vimoraBlock: {
+      /** Inserts a wireframe block; by default one button. */
+      insertVimoraBlock: (block?: { code?: string; name?: string | null }) => ReturnType;
+    };
+  }
+}
+
 /** A wireframe block: `<pre data-vimora-block data-name="…"><code>…</code></pre>`. */
 export const VimoraBlock = Node.create({
   name: 'vimoraBlock',
@@ -34,6 +46,14 @@ export const VimoraBlock = Node.create({
   },
   parseHTML() {
     return [{ tag: 'pre[data-vimora-block]', priority: 100 }];
+  },
+  addCommands() {
+    return {
+      insertVimoraBlock:
+        ({ code = NEW_WIREFRAME, name = null }: { code?: string; name?: string | null } = {}) =>
+        ({ commands }) =>
+          commands.insertContent({ type: this.name, attrs: { code, name } }),
+    };
   },
   renderHTML({ node, HTMLAttributes }) {
     const code = String(node.attrs.code ?? '');
@@ -122,6 +142,8 @@ export interface RichExtensionOptions {
   placeholder?: string | false;
   /** The conflict block with the view an editor shows it in. */
   conflictBlock?: AnyExtension;
+  /** The wireframe block with the view an editor shows it in. */
+  vimoraBlock?: AnyExtension;
 }
 
 export const PLACEHOLDER = 'Start writing…';
@@ -140,7 +162,7 @@ export function richExtensions(options: RichExtensionOptions = {}): AnyExtension
     TableKit.configure({ table: { resizable: false } }),
     TaskList,
     TaskItem.configure({ nested: true }),
-    VimoraBlock,
+    options.vimoraBlock ?? VimoraBlock,
     options.conflictBlock ?? ConflictBlock,
     RawBlock,
   ];
