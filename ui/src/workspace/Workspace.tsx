@@ -30,6 +30,8 @@ import { currentText, editable, selectedEntry, type WorkspaceState } from './sta
 import { createSyncFlows } from './sync/flows';
 import { PullPrompt } from './sync/PullPrompt';
 import { UnsavedDialog, type Destination } from './UnsavedDialog';
+import { useWireframeRail } from './wireframe/useWireframeRail';
+import { WireframeRail } from './wireframe/WireframeRail';
 
 export interface WorkspaceProps {
   project: ProjectInfo;
@@ -42,6 +44,8 @@ export interface WorkspaceProps {
 }
 
 const RIGHT_PANEL = 240;
+// The wireframe panels need a little more room than the page's properties.
+const WIREFRAME_RAIL = 280;
 // The editors, the properties panel and their libraries load when the user first edits.
 const editorChunk = lazyModule(() => import('./editors/EditorPane'));
 const whole = (s: WorkspaceState) => s;
@@ -160,8 +164,12 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
 
   const editing = state.editing && canEdit;
   const editors = useLazyModule(editorChunk, editing);
-  // Reading, the right panel holds the outline (none without headings); editing, the page's properties.
+  // Reading, the right panel holds the outline (none without headings); editing, the page's
+  // properties, or the panels of the wireframe being edited.
   const rightShown = !prefs.tocCollapsed && entry !== undefined && (editing || outline.length > 0);
+  const rail = useWireframeRail();
+  const railShown = editing && prefs.flavour === 'rich' && rail.editorId !== null && !rail.railClosed;
+  const rightWidth = railShown ? WIREFRAME_RAIL : RIGHT_PANEL;
   const panelMotion = state.panelsAnimate ? 'transition-[width] duration-300' : '';
   const { prev, next } = entry ? neighbours(state.docs, entry.rel_path) : { prev: null, next: null };
   const { conflicts } = state;
@@ -315,14 +323,16 @@ export function Workspace({ project, onLeave, onPageTitle, onFirstPaint }: Works
         </main>
 
         <aside
-          aria-label={editing ? 'Page properties' : 'On this page'}
-          style={{ width: rightShown ? RIGHT_PANEL : 0 }}
+          aria-label={railShown ? 'Wireframe panels' : editing ? 'Page properties' : 'On this page'}
+          style={{ width: rightShown ? rightWidth : 0 }}
           inert={!rightShown}
           className={`shrink-0 overflow-hidden border-l border-zinc-200 dark:border-zinc-800 ${panelMotion}`}
         >
-          <div style={{ width: RIGHT_PANEL }} className="h-full">
+          <div style={{ width: rightWidth }} className="h-full">
             {rightShown &&
-              (editing && text !== null ? (
+              (railShown ? (
+                <WireframeRail key={rail.editorId} editorId={rail.editorId!} onClose={rail.closeRail} />
+              ) : editing && text !== null ? (
                 editors && (
                   <editors.PropertiesPanel
                     key={entry.rel_path}
