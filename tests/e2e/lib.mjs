@@ -190,6 +190,20 @@ export async function menuBarLook(id, file) {
 export const looksLight = (l) => l.mean > 0.7 && l.min < 0.3;
 export const looksDark = (l) => l.mean < 0.35 && l.max > 0.7;
 
+// Screen position of the page's top-left corner, found by moving the real pointer.
+export async function pageOrigin(browser) {
+  const rect = await browser.getWindowRect();
+  const at = { x: rect.x + Math.round(rect.width / 2), y: rect.y + Math.round(rect.height / 2) };
+  await browser.execute(() => {
+    window.__pointer = null;
+    window.addEventListener('mousemove', (e) => (window.__pointer = { x: e.clientX, y: e.clientY }), { once: true });
+  });
+  await execFileP('xdotool', ['mousemove', String(at.x), String(at.y)]);
+  await execFileP('xdotool', ['mousemove', String(at.x + 1), String(at.y + 1)]);
+  const seen = await waitFor('the pointer in the page', () => browser.execute(() => window.__pointer));
+  return { x: at.x + 1 - seen.x, y: at.y + 1 - seen.y };
+}
+
 // Key presses sent as real X key events to the visible window titled `title` (the driver's
 // own key typing differs from real keys on this engine: no "Unidentified" Shift+Tab).
 export async function sendKeys(title, ...keys) {

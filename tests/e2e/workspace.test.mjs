@@ -10,7 +10,7 @@ import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import {
   assertAccessible, captureWindow, makeDemoProject, openProject, screenshots, sendKeys, setTheme, startSession, treeRow, typeText,
-  waitFor, xWindowId,
+  waitFor, xWindowId, pageOrigin,
 } from './lib.mjs';
 
 const execFileP = promisify(execFile);
@@ -47,23 +47,9 @@ describe('the project workspace', () => {
   };
   const keys = (...k) => sendKeys(WINDOW, ...k);
 
-  // Screen position of the page's top-left corner, found by moving the real pointer.
-  async function pageOrigin() {
-    const rect = await browser.getWindowRect();
-    const at = { x: rect.x + Math.round(rect.width / 2), y: rect.y + Math.round(rect.height / 2) };
-    await browser.execute(() => {
-      window.__pointer = null;
-      window.addEventListener('mousemove', (e) => (window.__pointer = { x: e.clientX, y: e.clientY }), { once: true });
-    });
-    await execFileP('xdotool', ['mousemove', String(at.x), String(at.y)]);
-    await execFileP('xdotool', ['mousemove', String(at.x + 1), String(at.y + 1)]);
-    const seen = await waitFor('the pointer in the page', () => browser.execute(() => window.__pointer));
-    return { x: at.x + 1 - seen.x, y: at.y + 1 - seen.y };
-  }
-
   // A real mouse drag (X events) from the middle of one row to a point in another.
   async function drag(from, to, fraction) {
-    const origin = await pageOrigin();
+    const origin = await pageOrigin(browser);
     const box = (name) => browser.execute((n) => {
       const r = [...document.querySelectorAll('[role="treeitem"]')].find((el) => el.textContent === n).getBoundingClientRect();
       return { x: r.left, y: r.top, w: r.width, h: r.height };
