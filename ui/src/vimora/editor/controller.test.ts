@@ -7,6 +7,7 @@ import { parseDocument } from '../parse';
 import { serializeDocument } from '../serialize';
 import { SELECTION } from '../render/sketch';
 import { VimoraEditorController, type VimoraEditorEvents, type VimoraEditorOptions } from './controller';
+import { undoAll } from './testSupport';
 
 beforeAll(() => initYoga());
 
@@ -58,13 +59,6 @@ function open(code = SCREEN, options: VimoraEditorOptions = {}) {
   const names = () => events.map(([name]) => name);
   const clear = () => events.splice(0);
   return { editor, events, names, clear };
-}
-
-/** Undoes every step; returns how many there were. */
-function undoAll(editor: VimoraEditorController): number {
-  let steps = 0;
-  while (editor.undo()) steps++;
-  return steps;
 }
 
 const instance = (editor: VimoraEditorController, id: string) => editor.findItem(id) as ComponentInstance;
@@ -199,6 +193,17 @@ describe('selection', () => {
     clear();
     editor.selectNext(direction);
     expect(events).toEqual([['select', { ids: [next] }]]);
+  });
+
+  it.each([
+    [['bar'], 1],
+    [['save'], -1],
+    [['save', 'bar'], 1],
+  ] as const)('from %j in direction %s without wrapping, the selection stays', (before, direction) => {
+    const { editor, events, clear } = open();
+    editor.select(before);
+    clear();
+    expect([editor.selectNext(direction, { wrap: false }), events]).toEqual([false, []]);
   });
 });
 

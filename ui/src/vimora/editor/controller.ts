@@ -308,13 +308,18 @@ export class VimoraEditorController {
     this.setSelection(new Set());
   }
 
-  /** Selects the next (or previous) top-level item after the selection, wrapping around. */
-  selectNext(direction: 1 | -1): void {
+  /**
+   * Selects the next (or previous) top-level item after the selection,
+   * wrapping around unless `wrap` is false; returns whether it moved on.
+   */
+  selectNext(direction: 1 | -1, { wrap = true }: { wrap?: boolean } = {}): boolean {
     const ids = this.currentPage.elements.filter(isPlaced).map((item) => item.id);
-    if (ids.length === 0) return;
     const positions = ids.map((id, i) => (this.selected.has(id) ? i : -1)).filter((i) => i >= 0);
     const from = direction === 1 ? (positions.at(-1) ?? -1) : (positions[0] ?? ids.length);
-    this.setSelection(new Set([ids[(from + direction + ids.length) % ids.length]!]));
+    const next = from + direction;
+    if (ids.length === 0 || (!wrap && (next < 0 || next >= ids.length))) return false;
+    this.setSelection(new Set([ids[(next + ids.length) % ids.length]!]));
+    return true;
   }
 
   /** Opens another page of the document, leaving component editing. */

@@ -1,20 +1,10 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { activeEditor } from './activeEditor';
-import { defineVimoraEdit, type VimoraEditElement } from './element';
-
-defineVimoraEdit();
+import { mount } from './testSupport';
 
 afterEach(() => {
   document.body.innerHTML = '';
 });
-
-async function mount(attributes: Record<string, string>): Promise<VimoraEditElement> {
-  const editor = document.createElement('vimora-edit') as VimoraEditElement;
-  for (const [name, value] of Object.entries(attributes)) editor.setAttribute(name, value);
-  document.body.append(editor);
-  await vi.waitFor(() => expect(editor.editor.doc.pages[0]!.elements.length + (editor.editor.parseError ? 1 : 0)).toBeGreaterThan(0));
-  return editor;
-}
 
 describe('vimora-edit', () => {
   it('opens its text, forwards a real edit as "change", and keeps the text a click would leave alone', async () => {

@@ -9,7 +9,10 @@ import type { VimoraDocument } from '../model';
 import { contentBounds, flatten } from '../render/flatten';
 import { DEFAULT_PADDING, DEFAULT_SIZE } from '../render/prepare';
 import { activeEditor, setActiveEditor } from './activeEditor';
+import { installContextMenu } from './contextMenu';
 import { VimoraEditorController } from './controller';
+import { installInlineEdit } from './inlineEdit';
+import { installInteraction } from './interaction';
 
 export const EDIT_TAG = 'vimora-edit';
 
@@ -54,6 +57,9 @@ export class VimoraEditElement extends HTMLElement {
     this.canvas = document.createElement('canvas');
     this.canvas.setAttribute('part', 'canvas');
     this.canvas.tabIndex = 0;
+    // Its own keys: screen readers pass them through instead of browsing with them.
+    this.canvas.setAttribute('role', 'application');
+    this.canvas.setAttribute('aria-label', 'Wireframe editor');
     this.canvas.width = DEFAULT_SIZE.width;
     this.canvas.height = DEFAULT_SIZE.height;
     this.rubberBand = Object.assign(document.createElement('div'), { className: 'rubber' });
@@ -141,6 +147,9 @@ export class VimoraEditElement extends HTMLElement {
     this.sizeFromAttributes();
     const page = this.getAttribute('page');
     if (page !== null) this.editor.setPage(page);
+    const labels = installInlineEdit(this);
+    const menu = installContextMenu(this);
+    this.cleanups.push(installInteraction(this, { labels, menu }), () => menu.dispose(), () => labels.dispose());
     this.observeSize();
     this.scheduleRepaint();
   }
@@ -158,6 +167,12 @@ export class VimoraEditElement extends HTMLElement {
       this.editor.setReadonly(value !== null);
       this.scheduleRepaint();
     }
+    // Imports set before connection must be in place when the text is read.
+    if (name === 'imports') {
+      this.editor.setImports(value);
+      this.showParseError();
+      this.scheduleRepaint();
+    }
     if (!this.connected) return;
     switch (name) {
       case 'code':
@@ -173,10 +188,6 @@ export class VimoraEditElement extends HTMLElement {
         break;
       case 'page':
         if (value !== null) this.editor.setPage(value);
-        break;
-      case 'imports':
-        this.editor.setImports(value);
-        this.showParseError();
         break;
     }
     this.scheduleRepaint();

@@ -7,3 +7,5 @@ export {
 export { hitTestTop, hitTestLeaf, selectionBox, hitHandle, itemsInRect, HANDLE_REACH } from './hitTest';
 export { VimoraEditElement, defineVimoraEdit, EDIT_TAG } from './element';
 export { activeEditor, onActiveEditor, setActiveEditor } from './activeEditor';
+export { ELEMENT_TYPE_MIME } from './interaction';
+export { openComponentDefinition, type GoToDefinitionDetail } from './openDefinition';
