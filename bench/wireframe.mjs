@@ -1,12 +1,17 @@
 // Figures of wireframes in the application, printed; run by bench/wireframe.sh
-// inside the end-to-end harness. Nothing here passes or fails on a figure.
+// inside the end-to-end harness: the screen redrawn in the read view, then one
+// of its elements dragged in the visual editor of the rich editor. Nothing here
+// passes or fails on a figure.
 import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliCompressSync, constants } from 'node:zlib';
 import { test } from 'node:test';
-import { build, endSession, makeDemoProject, median, openProject, percentile, startSession, treeRow, waitFor } from '../tests/e2e/lib.mjs';
+import { build, endSession, makeDemoProject, median, openProject, percentile, sendKeys, startSession, treeRow, waitFor } from '../tests/e2e/lib.mjs';
 
 const RUNS = 60;
+const WINDOW = '.* — acme-handbook';
+const WARM_UP_MOVES = 20;
+const MOVES = 100;
 const screen = readFileSync(process.env.WIREFRAME_PAGE, 'utf8').trimEnd();
 const assets = join(build, 'ui-dist', 'assets');
 const sizeOf = (prefix) => {
@@ -45,9 +50,98 @@ test('wireframe figures', async (t) => {
     lines.push(`  parse + layout + draw: median ${median(times).toFixed(1)} ms, p95 ${percentile(times, 0.95).toFixed(1)} ms`);
     lines.push(`chunks: drawing ${sizeOf('view-')}, layout engine ${sizeOf('yoga-')}`);
     lines.push(`  the drawing element was ${before ? 'already' : 'not'} defined before the first page with a wireframe`);
+
+    // The same screen in the visual editor: the page in the rich editor, its block opened with "Edit".
+    await sendKeys(WINDOW, 'ctrl+e');
+    await (await browser.$('.ProseMirror')).waitForDisplayed({ timeout: 30000 });
+    await (await browser.$('//div[contains(@class,"vimora-block")]//button[normalize-space(.)="Edit"]')).click();
+    await waitFor('the visual editor', () => browser.execute(() => (document.querySelector('vimora-edit')?.editor?.currentPage.elements.length ?? 0) > 0), { timeout: 30000 });
+    const drag = await browser.execute(dragInPage, { warmUp: WARM_UP_MOVES, moves: MOVES });
+    const { paint, frame } = drag;
+    lines.push(`one element (${drag.what}) dragged in the visual editor of the rich editor, ${drag.canvas} canvas, ${MOVES} pointer moves after ${WARM_UP_MOVES}, one per frame:`);
+    lines.push(`  move to repainted canvas:          median ${median(paint).toFixed(1)} ms, p95 ${percentile(paint, 0.95).toFixed(1)} ms`);
+    lines.push(`  move to end of the frame drawn:    median ${median(frame).toFixed(1)} ms, p95 ${percentile(frame, 0.95).toFixed(1)} ms`);
+    lines.push(`  synthetic mouse events; the canvas ${drag.captured ? 'captured' : 'did not capture'} the pointer; the drag made ${drag.steps} undo step${drag.steps === 1 ? '' : 's'}`);
   } finally {
     await endSession(browser);
   }
   for (const line of lines) t.diagnostic(line);
   console.log(lines.join('\n'));
 });
+
+/**
+ * Runs in the page: drags the first top-level item of the editor by its middle,
+ * one pointer move at the start of each animation frame, as a mouse moved
+ * steadily would. Per move: from the dispatch to the end of the canvas repaint
+ * (`paint`), and to after the rendering update of that frame, which puts the
+ * repainted canvas on screen (`frame`).
+ */
+async function dragInPage({ warmUp, moves }) {
+  const element = document.querySelector('vimora-edit');
+  const { editor, canvas } = element;
+  element.scrollIntoView({ block: 'center' });
+  const nextFrame = () => new Promise((r) => requestAnimationFrame(r));
+  await nextFrame();
+  await nextFrame();
+  const item = editor.currentPage.elements.find((i) => i.id && editor.boxOf(i.id));
+  const box = editor.boxOf(item.id);
+  const units = element.backingScale() / element.getZoom();
+  const rect = canvas.getBoundingClientRect();
+  let x = rect.left + (box.x + box.w / 2) / units;
+  const y = rect.top + (box.y + box.h / 2) / units;
+  if (editor.hitTestTop((x - rect.left) * units, (y - rect.top) * units)?.id !== item.id) throw new Error(`${item.id} is not under its middle`);
+
+  // What a mouse with its left button sends; a real one also has a screen position.
+  const send = (type, buttons) =>
+    canvas.dispatchEvent(new PointerEvent(type, {
+      bubbles: true, cancelable: true, composed: true, view: window,
+      pointerId: 1, pointerType: 'mouse', isPrimary: true, width: 1, height: 1, pressure: buttons ? 0.5 : 0,
+      button: type === 'pointermove' ? -1 : 0, buttons, clientX: x, clientY: y, screenX: window.screenX + x, screenY: window.screenY + y,
+    }));
+  let painted;
+  const onPaint = () => painted?.(performance.now());
+  element.afterPaint.add(onPaint);
+  const nextPaint = () => new Promise((r) => (painted = r));
+
+  // Committed changes: the whole drag should be one.
+  let changes = 0;
+  const onChange = () => changes++;
+  element.addEventListener('change', onChange);
+  try {
+    let paint = nextPaint();
+    send('pointerdown', 1);
+    // The press selects, which repaints; this makes sure of a paint if it was selected already.
+    element.scheduleRepaint();
+    await paint;
+    const captured = canvas.hasPointerCapture(1);
+    const out = { paint: [], frame: [] };
+    for (let i = 0; i < warmUp + moves; i++) {
+      // Back and forth, so the element stays in view.
+      const step = Math.floor(i / 25) % 2 ? -2 : 2;
+      const from = editor.boxOf(item.id).x;
+      const times = await new Promise((resolve) =>
+        requestAnimationFrame(() => {
+          paint = nextPaint();
+          x += step;
+          const start = performance.now();
+          send('pointermove', 1);
+          // A task queued now runs once this frame's rendering update is done.
+          const channel = new MessageChannel();
+          const framed = new Promise((r) => (channel.port1.onmessage = () => r(performance.now())));
+          channel.port2.postMessage(null);
+          void Promise.all([paint, framed]).then(([p, f]) => resolve([p - start, f - start]));
+        }));
+      if (editor.boxOf(item.id).x === from) throw new Error(`move ${i} did not move ${item.id}`);
+      if (i < warmUp) continue;
+      out.paint.push(times[0]);
+      out.frame.push(times[1]);
+    }
+    send('pointerup', 0);
+    await nextFrame();
+    const what = item.kind === 'component-instance' ? `a ${item.componentName} instance` : item.type ?? item.kind;
+    return { ...out, captured, what, canvas: `${canvas.width}×${canvas.height}`, steps: changes };
+  } finally {
+    element.afterPaint.delete(onPaint);
+    element.removeEventListener('change', onChange);
+  }
+}
