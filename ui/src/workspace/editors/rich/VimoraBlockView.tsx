@@ -80,6 +80,7 @@ function VimoraBlockNodeView({ node, updateAttributes }: ReactNodeViewProps) {
               height={420}
               imports={session.imports}
               inspector={false}
+              autoFocus
               onChange={changed}
             />
           ) : (
@@ -93,7 +94,15 @@ function VimoraBlockNodeView({ node, updateAttributes }: ReactNodeViewProps) {
 
 const BUTTON = `${buttonClass('secondary', 'sm')} normal-case`;
 
+/**
+ * Events in the visual editor, its panels and the block's controls are theirs:
+ * the page editor would otherwise take the focus on a press and the page's
+ * undo on Ctrl+Z. Elsewhere in the block a click selects it as usual.
+ */
+const stopEvent = ({ event }: { event: Event }): boolean =>
+  event.target instanceof Element && event.target.closest('vimora-edit, button, input, select, textarea, [data-vimora-panel]') !== null;
+
 /** The wireframe block with its view. */
 export const VimoraBlockWithView = VimoraBlock.extend({
-  addNodeView: () => ReactNodeViewRenderer(VimoraBlockNodeView),
+  addNodeView: () => ReactNodeViewRenderer(VimoraBlockNodeView, { stopEvent }),
 });
