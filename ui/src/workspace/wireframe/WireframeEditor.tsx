@@ -3,6 +3,7 @@
 // asked, the components panel). The editor and panels load on first use.
 import { useEffect, useId, useRef, type CSSProperties } from 'react';
 import { lazyModule, useLazyModule } from '../../ui/lazyModule';
+import { useTheme } from '../../ui/theme';
 import { useLatest } from '../../ui/useLatest';
 import type { VimoraEditElement } from '../../vimora/editor/element';
 
@@ -57,22 +58,36 @@ export interface WireframeEditorProps {
   palette?: boolean;
   inspector?: boolean;
   components?: boolean;
+  /** Puts the keyboard in the canvas once shown, which also makes this the active editor. */
+  autoFocus?: boolean;
 }
 
 export function WireframeEditor(props: WireframeEditorProps) {
-  return useLazyModule(editingModule, true) ? <LoadedEditor {...props} /> : null;
+  const module = useLazyModule(editingModule, true);
+  const theme = useTheme().resolved;
+  // The context menu and dialogs live in the body: they take the window's colours.
+  useEffect(() => {
+    module?.applyPanelTheme(document.documentElement, theme);
+  }, [module, theme]);
+  return module ? <LoadedEditor {...props} theme={theme} /> : null;
 }
 
-function LoadedEditor({ id, code, width, height, page, readonly, className, style, imports, onChange, palette = true, inspector = true, components = false }: WireframeEditorProps) {
+function LoadedEditor(props: WireframeEditorProps & { theme: string }) {
+  const { id, code, width, height, page, readonly, className, style, imports, autoFocus, theme } = props;
+  const { palette = true, inspector = true, components = false } = props;
   const generated = `vimora-${useId().replace(/[^A-Za-z0-9_-]/g, '')}`;
   const editorId = id ?? generated;
   const ref = useRef<VimoraEditElement>(null);
-  const latest = useLatest({ onChange });
+  const latest = useLatest(props);
 
   useEffect(() => {
     const element = ref.current;
     if (element) element.imports = imports ?? null;
   }, [imports]);
+
+  useEffect(() => {
+    if (autoFocus) ref.current?.canvas.focus();
+  }, [autoFocus]);
 
   useEffect(() => {
     const element = ref.current;
@@ -95,9 +110,9 @@ function LoadedEditor({ id, code, width, height, page, readonly, className, styl
         class={className}
         style={style}
       />
-      {palette && <vimora-palette for={editorId} />}
-      {inspector && <vimora-inspector for={editorId} />}
-      {components && <vimora-components for={editorId} />}
+      {palette && <vimora-palette for={editorId} theme={theme} />}
+      {inspector && <vimora-inspector for={editorId} theme={theme} />}
+      {components && <vimora-components for={editorId} theme={theme} />}
     </>
   );
 }
