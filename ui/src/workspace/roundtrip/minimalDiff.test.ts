@@ -171,7 +171,8 @@ describe('property tests', () => {
     fc.assert(fc.property(page, (text) => roundTripPage(text) === text), { numRuns: 150 });
   });
 
-  it('open → edit one paragraph → save keeps every other top-level block as written', () => {
+  // As many round trips with an edit: the same allowance.
+  it('open → edit one paragraph → save keeps every other top-level block as written', { timeout: 30_000 }, () => {
     fc.assert(
       fc.property(page, fc.nat(), (text, pick) => {
         const p = openPage(text);
