@@ -65,6 +65,41 @@ const char* editing_command(menu::Standard s) {
     }
 }
 
+// The accelerators of Undo and Redo reach the window before the page sees the
+// key. The focused element is offered the command first as the "beforeinput"
+// a browser sends for it, so an editor with a history of its own (a canvas,
+// say) can take it; when nothing takes it, the web view's own command runs.
+constexpr const char* kOfferHistoryScript = R"js(((inputType) => {
+  let el = document.activeElement;
+  while (el && el.shadowRoot && el.shadowRoot.activeElement) el = el.shadowRoot.activeElement;
+  if (!el || el === document.body) return false;
+  const e = new InputEvent('beforeinput', { inputType: inputType, bubbles: true, cancelable: true, composed: true });
+  return !el.dispatchEvent(e);
+}))js";
+
+void offer_history_command(WebKitWebView* view, bool undo) {
+    const std::string script = std::string(kOfferHistoryScript) + (undo ? "('historyUndo')" : "('historyRedo')");
+    struct Pending {
+        WebKitWebView* view;
+        const char* command;
+    };
+    auto* pending = new Pending{WEBKIT_WEB_VIEW(g_object_ref(view)), undo ? WEBKIT_EDITING_COMMAND_UNDO : WEBKIT_EDITING_COMMAND_REDO};
+    webkit_web_view_evaluate_javascript(
+        view, script.c_str(), gssize(script.size()), nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* p = static_cast<Pending*>(data);
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            const bool taken = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+            if (value) g_object_unref(value);
+            if (error) g_error_free(error);
+            if (!taken) webkit_web_view_execute_editing_command(p->view, p->command);
+            g_object_unref(p->view);
+            delete p;
+        },
+        pending);
+}
+
 std::optional<std::string> string_attr(GMenuModel* m, int i, const char* attr) {
     char* v = nullptr;
     if (!g_menu_model_get_item_attribute(m, i, attr, "s", &v)) return std::nullopt;
@@ -327,6 +362,10 @@ void Menu::run_standard(menu::Standard s) {
     if (!label) return;
     GtkWindow* w = app_.windows.window(*label);
     if (!w) return;
+    if (s == menu::Standard::Undo || s == menu::Standard::Redo) {
+        if (WebKitWebView* view = app_.windows.view(*label)) offer_history_command(view, s == menu::Standard::Undo);
+        return;
+    }
     if (const char* command = editing_command(s)) {
         if (WebKitWebView* view = app_.windows.view(*label)) webkit_web_view_execute_editing_command(view, command);
         return;

@@ -149,6 +149,21 @@ describe('the keyboard on the focused canvas', () => {
     expect([key(el.canvas, 'Tab', { shiftKey: true }).defaultPrevented, el.editor.selection]).toEqual([false, ['save']]);
   });
 
+  it('takes Undo and Redo of a menu as the history input sent to the canvas', async () => {
+    const el = await mount({ code: SCREEN });
+    el.editor.move(['save'], 5, 0);
+    const send = (inputType: string) => {
+      const event = new InputEvent('beforeinput', { inputType, bubbles: true, cancelable: true, composed: true });
+      el.canvas.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    expect([send('historyUndo'), el.code]).toEqual([true, SCREEN]);
+    expect([send('historyRedo'), el.editor.boxOf('save')!.x]).toEqual([true, 45]);
+    expect(send('insertText')).toBe(false);
+    el.setAttribute('readonly', '');
+    expect([send('historyUndo'), el.editor.boxOf('save')!.x]).toEqual([false, 45]);
+  });
+
   it('keeps undo and its other keys from an enclosing editor, and lets the rest through', async () => {
     const el = await mount({ code: SCREEN });
     const reached: string[] = [];

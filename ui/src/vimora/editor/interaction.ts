@@ -215,6 +215,15 @@ export function installInteraction(host: VimoraEditElement, { labels, menu }: { 
     e.stopPropagation();
   }
 
+  /** Undo and Redo chosen from a menu (or its accelerators) arrive as the browser's history input. */
+  function onBeforeInput(e: InputEvent): void {
+    if (editor.readonly || (e.inputType !== 'historyUndo' && e.inputType !== 'historyRedo')) return;
+    if (e.inputType === 'historyUndo') editor.undo();
+    else editor.redo();
+    e.preventDefault();
+    e.stopPropagation();
+  }
+
   const carriesType = (e: DragEvent) => e.dataTransfer?.types.includes(ELEMENT_TYPE_MIME) ?? false;
 
   function onDragOver(e: DragEvent): void {
@@ -261,6 +270,7 @@ export function installInteraction(host: VimoraEditElement, { labels, menu }: { 
     ['dblclick', onDoubleClick],
     ['contextmenu', onContextMenu],
     ['keydown', onKeyDown],
+    ['beforeinput', onBeforeInput],
     ['dragover', onDragOver],
     ['drop', onDrop],
   ];
