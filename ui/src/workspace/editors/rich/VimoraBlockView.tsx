@@ -71,7 +71,8 @@ function VimoraBlockNodeView({ node, updateAttributes }: ReactNodeViewProps) {
             </button>
           )}
         </div>
-        <div className="p-3" onDoubleClick={session ? undefined : open}>
+        {/* The editor keeps its size; a narrow page scrolls it sideways instead of cutting it off. */}
+        <div className={session ? 'overflow-x-auto p-3' : 'p-3'} onDoubleClick={session ? undefined : open}>
           {session ? (
             <WireframeEditor
               id={`vimora-edit-${number}`}
