@@ -2,7 +2,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { createCanvas, Path2D } from '@napi-rs/canvas';
 import { ComponentMutationError, VimoraParseError } from '../errors';
 import { initYoga } from '../layout';
-import { boxOf, type ComponentInstance, type VimoraItem } from '../model';
+import { boxOf, type ComponentInstance, type PlacedItem, type VimoraItem } from '../model';
 import { parseDocument } from '../parse';
 import { serializeDocument } from '../serialize';
 import { SELECTION } from '../render/sketch';
@@ -459,6 +459,17 @@ describe('component edit mode', () => {
     editor.exitComponentEditMode();
     expect(events).toEqual([['select', { ids: [] }], ['page', { pageId: 'p0' }]]);
     expect(editor.editingComponent).toBeUndefined();
+  });
+
+  it('shows every instance with the body as edited once it is left, as one undo step', () => {
+    const { editor } = open(WITH_CARD);
+    editor.enterComponentEditMode('card-x');
+    editor.move(['ok'], 20, 0);
+    editor.exitComponentEditMode();
+    const button = () => boxOf((editor.findItem('one') as ComponentInstance).expanded[1] as PlacedItem);
+    expect(button()).toMatchObject({ x: 40, y: 60 });
+    editor.undo();
+    expect(button()).toMatchObject({ x: 20, y: 60 });
   });
 
   it('is left for another page, or the same one, opened', () => {

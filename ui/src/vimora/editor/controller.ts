@@ -574,7 +574,8 @@ export class VimoraEditorController {
     if (!this.editing) return;
     this.editing = undefined;
     this.selected.clear();
-    this.relayout();
+    // The instances were expanded from the body as it was: read them again from the text.
+    this.adopt(this.parse(this.code));
     this.emit('select', { ids: [] });
     this.emit('page', { pageId: this.pageId });
   }
