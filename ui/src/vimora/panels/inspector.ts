@@ -38,6 +38,9 @@ export class VimoraInspectorElement extends PanelElement {
   protected readonly panelTitle = 'Inspector';
   private editor: VimoraEditElement | undefined;
   private unbind: (() => void) | undefined;
+  /** A field's own change is being applied. */
+  private fromField = false;
+  private deferred: ReturnType<typeof setTimeout> | undefined;
 
   protected frameGeometry() {
     return { x: numberOr(this.getAttribute('x'), Math.max(16, window.innerWidth - 320)), y: numberOr(this.getAttribute('y'), 120), width: 300 };
@@ -45,11 +48,15 @@ export class VimoraInspectorElement extends PanelElement {
 
   protected setup(): void {
     if (!document.getElementById(STYLE_ID)) document.head.append(h('style', { id: STYLE_ID, textContent: STYLE }));
+    const body = this.frame!.body;
+    body.addEventListener('change', () => (this.fromField = true), true);
+    body.addEventListener('change', () => (this.fromField = false));
     if (this.docked || this.hasAttribute('open')) this.frame!.show();
     else this.frame!.hide();
     this.bind();
     this.cleanups.push(
       () => this.unbind?.(),
+      () => clearTimeout(this.deferred),
       onActiveEditor((editor) => {
         if (!this.docked && editor && editor !== this.editor) this.frame?.hide();
       }),
@@ -102,12 +109,24 @@ export class VimoraInspectorElement extends PanelElement {
     this.refresh();
   }
 
+  /**
+   * A field's change arrives as its focus leaves (Tab, a click elsewhere):
+   * rebuilding right then would lose where the focus went, so that rebuild
+   * waits until the focus has moved.
+   */
   private refresh(): void {
-    if (this.frame?.isVisible()) this.render();
+    if (!this.frame?.isVisible()) return;
+    if (!this.fromField) {
+      this.render();
+      return;
+    }
+    clearTimeout(this.deferred);
+    this.deferred = setTimeout(() => this.render());
   }
 
   /** Rebuilds the contents, putting the focus back into the field it was in. */
   private render(): void {
+    clearTimeout(this.deferred);
     const body = this.frame?.body;
     const host = this.editor;
     if (!body) return;

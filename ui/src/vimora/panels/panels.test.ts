@@ -232,15 +232,17 @@ describe('the inspector', () => {
     expect(el.code).not.toMatch(/overflow|tone/);
   });
 
-  it('keeps the focus in the field that was changed', async () => {
+  it('rebuilds after the focus has left a changed field, keeping the focus where it went', async () => {
     const { el, body } = await inspector(SCREEN);
     el.editor.select(['save']);
     const x = labelled(body, 'X');
     x.focus();
     change(x, '60');
+    labelled(body, 'Y').focus();
     expect(el.editor.boxOf('save')!.x).toBe(60);
+    await vi.waitFor(() => expect(labelled(body, 'X').value).toBe('60'));
     expect(document.activeElement).not.toBe(x);
-    expect((document.activeElement as HTMLElement).dataset.field).toBe('geometry:x');
+    expect((document.activeElement as HTMLElement).dataset.field).toBe('geometry:y');
   });
 
   it('shows an instance with its component and parameters', async () => {
