@@ -22,14 +22,20 @@ export function headingText(raw: string): string {
     .trim();
 }
 
+export interface PageHeading {
+  level: number;
+  text: string;
+  slug: string;
+}
+
 /**
- * Headings inside code fences are skipped. Every heading level goes through the
- * slugger, as the read view counts them, so "# Intro" then "## Intro" gives the
- * outline the id the page really has ("intro-1").
+ * Every heading of the text, skipping those inside code fences. Every level
+ * goes through the slugger, as the read view counts them, so "# Intro" then
+ * "## Intro" gives the second the id the page really has ("intro-1").
  */
-export function extractOutline(text: string): OutlineItem[] {
+export function pageHeadings(text: string): PageHeading[] {
   const slugger = new GithubSlugger();
-  const items: OutlineItem[] = [];
+  const items: PageHeading[] = [];
   let fenced = false;
   for (const line of text.split(/\r?\n/)) {
     if (FENCE.test(line)) {
@@ -40,10 +46,10 @@ export function extractOutline(text: string): OutlineItem[] {
     const m = HEADING.exec(line);
     if (!m) continue;
     const shown = headingText(m[2]!);
-    if (!shown) continue;
-    const slug = slugger.slug(shown);
-    const level = m[1]!.length;
-    if (level === 2 || level === 3) items.push({ level, text: shown, slug });
+    if (shown) items.push({ level: m[1]!.length, text: shown, slug: slugger.slug(shown) });
   }
   return items;
 }
+
+export const extractOutline = (text: string): OutlineItem[] =>
+  pageHeadings(text).filter((h): h is OutlineItem => h.level === 2 || h.level === 3);

@@ -4,6 +4,7 @@ import type { ImportsResolver } from '../../read-view/imports';
 import { useImportsSource } from '../../read-view/useImportsSource';
 import { useStore } from '../../ui/store';
 import type { Workspace } from '../controller';
+import { pageHeadings } from '../outline';
 import { readProperties } from '../roundtrip/properties';
 import { joinPage, splitPage } from '../roundtrip';
 import { RichEditor } from './rich/RichEditor';
@@ -28,12 +29,13 @@ export function EditorPane({ workspace, projectRoot, pagePath, text, onSave, con
   const setDraft = (next: string) => workspace.setDraft(pagePath, next);
   const { importsSource } = useImportsSource(vimoraResolver, pagePath, text);
 
+  const title = () => docs.find((d) => d.rel_path === pagePath)?.title ?? pagePath;
+
   if (flavour === 'markdown') {
     // The source has no heading element of its own: the page still needs its one.
-    const title = docs.find((d) => d.rel_path === pagePath)?.title ?? pagePath;
     return (
       <>
-        <h1 className="sr-only">{title}</h1>
+        <h1 className="sr-only">{title()}</h1>
         <SourceEditor text={text} onChange={setDraft} onSave={onSave} language={vimoraSource} />
       </>
     );
@@ -41,21 +43,26 @@ export function EditorPane({ workspace, projectRoot, pagePath, text, onSave, con
 
   const page = splitPage(text);
   const { banner, bannerPosition } = readProperties(text);
+  // A page titled only in its front matter still needs its one heading.
+  const titled = pageHeadings(page.body).some((h) => h.level === 1);
   return (
-    <RichEditor
-      projectRoot={projectRoot}
-      pagePath={pagePath}
-      body={page.body}
-      banner={banner}
-      bannerPosition={bannerPosition}
-      docs={docs}
-      uploads={workspace.uploads}
-      onChange={(body) => setDraft(joinPage(page.head, body))}
-      onConflictCount={(count) => workspace.store.dispatch({ type: 'open-blocks', count })}
-      conflictSidesSwapped={conflictSidesSwapped}
-      onError={(message) => workspace.showToast('error', message)}
-      importsSource={importsSource}
-    />
+    <>
+      {!titled && <h1 className="sr-only">{title()}</h1>}
+      <RichEditor
+        projectRoot={projectRoot}
+        pagePath={pagePath}
+        body={page.body}
+        banner={banner}
+        bannerPosition={bannerPosition}
+        docs={docs}
+        uploads={workspace.uploads}
+        onChange={(body) => setDraft(joinPage(page.head, body))}
+        onConflictCount={(count) => workspace.store.dispatch({ type: 'open-blocks', count })}
+        conflictSidesSwapped={conflictSidesSwapped}
+        onError={(message) => workspace.showToast('error', message)}
+        importsSource={importsSource}
+      />
+    </>
   );
 }
 
