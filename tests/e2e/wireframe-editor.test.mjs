@@ -89,6 +89,20 @@ describe('the visual wireframe editor', () => {
     await pause(80);
   };
   const click = async (x, y, count = 1) => execFileP('xdotool', ['mousemove', ...(await at(x, y)), 'click', '--repeat', String(count), '--delay', '80', '1']);
+  const codeHas = (text) => waitFor(`the text to hold ${text}`, async () => (await state()).code.includes(text));
+  const railTab = async (name) =>
+    (await browser.$(`//div[@role="tablist"][@aria-label="Wireframe panels"]/button[normalize-space(.)="${name}"]`)).click();
+  const inRail = (panel, path) => browser.$(`//div[@id[starts-with(.,"vimora-rail-${panel}-")]]${path}`);
+  /** Undoes, from the canvas, down to the four elements the page started with. */
+  const backToFour = async () => {
+    await click(400, 380);
+    while (Object.keys((await state()).boxes).length > 4) {
+      const { code } = await state();
+      await keys('ctrl+z');
+      await waitFor('one step undone', async () => (await state()).code !== code);
+    }
+  };
+
 
   test('a block opens for visual editing as written, with the side rail', async () => {
     await (await browser.$('//div[contains(@class,"vimora-block")]//button[normalize-space(.)="Edit"]')).click();
@@ -160,6 +174,76 @@ describe('the visual wireframe editor', () => {
     await waitFor('the renamed button', async () => (await state()).code.includes('"Store"'));
   });
 
+  test('the palette adds a type by a click in the middle and by a drag at the drop point', async () => {
+    await railTab('Palette');
+    await (await inRail('palette', '//button[@data-element-type="card"]')).click();
+    await codeHas(' 220 130 280 160 "Card"');
+    // A drag from the rail onto the canvas point (300, 320), as the engine's events with one shared
+    // DataTransfer: a real X drag ends the automation session under Xvfb.
+    const dropped = await browser.execute((item) => {
+      const transfer = new DataTransfer();
+      item.dispatchEvent(new DragEvent('dragstart', { bubbles: true, cancelable: true, dataTransfer: transfer }));
+      const { canvas } = document.querySelector('vimora-edit');
+      const r = canvas.getBoundingClientRect();
+      const at = { bubbles: true, cancelable: true, composed: true, dataTransfer: transfer, clientX: r.left + 300, clientY: r.top + 320 };
+      const over = new DragEvent('dragover', at);
+      canvas.dispatchEvent(over);
+      canvas.dispatchEvent(new DragEvent('drop', at));
+      return { types: [...transfer.types], accepted: over.defaultPrevented };
+    }, await inRail('palette', '//button[@data-element-type="badge"]'));
+    assert.deepEqual(dropped, { types: ['application/vimora-element-type', 'text/plain'], accepted: true });
+    await codeHas(' 270 309 60 22 "New"');
+    await backToFour();
+  });
+
+  test('the inspector changes the selected element, by pointer and by keyboard', async () => {
+    await railTab('Palette');
+    await (await inRail('palette', '//button[@data-element-type="switch"]')).click();
+    await codeHas(' 320 196 80 28 ""');
+    await railTab('Inspector');
+    const label = (text) => inRail('inspector', `//label[normalize-space(.)="${text}"]`);
+    const field = async (text) => browser.$(`#${await (await label(text)).getAttribute('for')}`);
+    await browser.execute((el) => el.focus(), await field('on'));
+    await keys('space');
+    await codeHas(' 320 196 80 28 "" on=true');
+    await (await field('Label')).click();
+    await typeText('Flip');
+    await keys('Tab');
+    await codeHas(' 320 196 80 28 "Flip" on=true');
+    await waitFor('the focus kept in the next field', () => browser.execute(() => document.activeElement?.dataset.field === 'geometry:x'));
+    await keys('ctrl+a');
+    await typeText('300');
+    await keys('Tab');
+    await codeHas(' 300 196 80 28 "Flip" on=true');
+    await backToFour();
+  });
+
+  test('the panels docked and floating, in light and dark, pass the accessibility check', async () => {
+    await railTab('Palette');
+    for (const theme of ['light', 'dark']) {
+      await setTheme(browser, WINDOW, theme);
+      await captureWindow(browser, join(screenshots, `wireframe-editor-docked-${theme}.png`));
+    }
+    await assertAccessible(browser, WINDOW, 'the editor with its docked palette');
+    await railTab('Components');
+    await assertAccessible(browser, WINDOW, 'the editor with its components panel');
+    await railTab('Inspector');
+    await click(400, 380);
+    await keys('ctrl+k');
+    const floating = () => browser.execute(() => [...document.querySelectorAll('[data-vimora-panel="root"]')]
+      .some((r) => !r.hidden && r.getAttribute('data-vimora-panel-mode') !== 'dock'));
+    await waitFor('the floating palette', floating);
+    for (const theme of ['light', 'dark']) {
+      await setTheme(browser, WINDOW, theme);
+      await captureWindow(browser, join(screenshots, `wireframe-editor-floating-${theme}.png`));
+    }
+    await assertAccessible(browser, WINDOW, 'the editor with its floating palette');
+    await setTheme(browser, WINDOW, 'light');
+    // The search has the focus: the same keys close it again.
+    await keys('ctrl+k');
+    await waitFor('the floating palette closed', async () => !(await floating()));
+  });
+
   test('two elements become a component, and editing its body changes every instance', async () => {
     await drag([20, 120], [400, 200]);
     await keys('shift+F10');
@@ -173,6 +257,25 @@ describe('the visual wireframe editor', () => {
     assert.match((await state()).code, /component card-x\n/);
   });
 
+  test('a component body edited changes every instance', async () => {
+    await railTab('Components');
+    const row = (name, button) => inRail('components', `//div[@data-component="${name}"]//button[normalize-space(.)="${button}"]`);
+    await (await row('card-x', 'Instantiate')).click();
+    const offsets = () => browser.execute(() => document.querySelector('vimora-edit').editor.instances('card-x')
+      .map((i) => (i.expanded[0].computed ?? i.expanded[0]).x - (i.computed ?? i).x));
+    await waitFor('two instances', async () => (await offsets()).length === 2);
+    const [before] = await offsets();
+    await (await row('card-x', 'Edit')).click();
+    await waitFor('the body open', async () => (await state()).editing === 'card-x');
+    await click(400, 380);
+    const unchanged = (await state()).code;
+    await keys('Tab', 'shift+Right');
+    await waitFor('the body changed', async () => (await state()).code !== unchanged);
+    await (await browser.$('//div[@data-vimora-panel="edit-mode-chip"]//button[normalize-space(.)="Done"]')).click();
+    await waitFor('back on the page', async () => (await state()).editing === null);
+    assert.deepEqual(await offsets(), [before + 10, before + 10]);
+  });
+
   test('the page keeps the new wireframe when saved', async () => {
     await keys('Escape');
     await waitFor('the editor closed', () => browser.execute(() => document.querySelector('vimora-edit') === null));
@@ -182,5 +285,22 @@ describe('the visual wireframe editor', () => {
     assert.match(saved, /```vimora\ncomponent card-x\n[\s\S]*\n--- Login\n/);
     assert.match(saved, /"Work email"/);
     assert.match(saved, /\nOutro\.\n$/);
+  });
+
+  test('deleting a component from its panel removes its instances too', async () => {
+    await (await browser.$('//div[contains(@class,"vimora-block")]//button[normalize-space(.)="Edit"]')).click();
+    await waitFor('the editor', async () => (await state())?.code.includes('card-x'), { timeout: 20000 });
+    await railTab('Components');
+    await (await inRail('components', '//div[@data-component="card-x"]//button[normalize-space(.)="Delete"]')).click();
+    const dialog = await browser.$('//div[@role="alertdialog"]');
+    await dialog.waitForDisplayed();
+    assert.match(await dialog.getText(), /Delete component "card-x"\? 2 instance\(s\) will be removed too\./);
+    await (await dialog.$('.//button[normalize-space(.)="Delete"]')).click();
+    await waitFor('the component gone', async () => !(await state()).code.includes('card-x'));
+    await keys('Escape');
+    await waitFor('the editor closed', () => browser.execute(() => document.querySelector('vimora-edit') === null));
+    await keys('ctrl+s');
+    await waitFor('the saved page', () => !readFileSync(file, 'utf8').includes('card-x'));
+    assert.match(readFileSync(file, 'utf8'), /```vimora:Login\n[\s\S]*"Work email"/);
   });
 });
