@@ -121,3 +121,25 @@ export function showConfirm(returnTo: HTMLElement | undefined, message: string, 
     onYes();
   });
 }
+
+/**
+ * Submitting a form of a component's name and parameters: a blank name sends
+ * the focus back to it; otherwise `submit` gets the name and the parameters
+ * split at commas, trimmed, blanks dropped.
+ */
+export function onNameAndParams(
+  form: HTMLFormElement,
+  name: HTMLInputElement,
+  params: HTMLInputElement,
+  submit: (name: string, params: string[]) => void,
+): void {
+  form.addEventListener('submit', (e) => {
+    e.preventDefault();
+    const componentName = name.value.trim();
+    if (componentName === '') {
+      name.focus();
+      return;
+    }
+    submit(componentName, params.value.split(',').map((p) => p.trim()).filter((p) => p !== ''));
+  });
+}

@@ -1,6 +1,6 @@
 // Turning the selection into a component: a small modal form for its name
 // and parameters, and an alert when the model refuses.
-import { button, FIELD_STYLE, showAlert, showModal, freshId } from './dialogs';
+import { button, FIELD_STYLE, freshId, onNameAndParams, showAlert, showModal } from './dialogs';
 import type { VimoraEditElement } from './element';
 
 /** Asks for a name and parameters, then makes a component of the selected items. */
@@ -33,14 +33,7 @@ export function openPromoteDialog(host: VimoraEditElement): void {
 
   const close = showModal(host.canvas, form, { role: 'dialog', labelledBy: title.id, focus: name, width: '320px' });
   cancel.addEventListener('click', close);
-  form.addEventListener('submit', (e) => {
-    e.preventDefault();
-    const componentName = name.value.trim();
-    if (componentName === '') {
-      name.focus();
-      return;
-    }
-    const list = params.value.split(',').map((p) => p.trim()).filter((p) => p !== '');
+  onNameAndParams(form, name, params, (componentName, list) => {
     close();
     try {
       host.editor.promoteToComponent({ ids: host.editor.selection, name: componentName, ...(list.length > 0 ? { params: list } : {}) });

@@ -2,7 +2,7 @@
 // use from elsewhere, with their uses on the page; instantiate, edit, find,
 // delete, and a small form for a new one.
 import { onActiveEditor } from '../editor/activeEditor';
-import { showAlert, showConfirm } from '../editor/dialogs';
+import { onNameAndParams, showAlert, showConfirm } from '../editor/dialogs';
 import type { VimoraEditElement } from '../editor/element';
 import { openComponentDefinition } from '../editor/openDefinition';
 import type { ComponentInfo } from '../queries';
@@ -216,20 +216,12 @@ export class VimoraComponentsElement extends PanelElement {
         back();
       }
     });
-    form.addEventListener('submit', (e) => {
-      e.preventDefault();
-      const componentName = name.value.trim();
-      if (componentName === '') {
-        name.focus();
-        return;
-      }
-      const list = params.value.split(',').map((p) => p.trim()).filter((p) => p !== '');
+    onNameAndParams(form, name, params, (componentName, list) =>
       this.run((host) => {
         host.editor.createComponent({ name: componentName, params: list });
         back();
         host.editor.enterComponentEditMode(componentName);
-      });
-    });
+      }));
     this.content.replaceChildren(form);
     name.focus();
   }
