@@ -30,7 +30,9 @@ const key = (k: string, init: KeyboardEventInit = {}) =>
   fireEvent.keyDown(document.activeElement ?? document.body, { key: k, code: `Key${k.toUpperCase()}`, ...init });
 /** Replaces the source editor's text as typing would. */
 async function editSource(text: string) {
-  const view = EditorView.findFromDOM(await screen.findByRole('textbox', { name: 'Markdown source' }))!;
+  // The first edit waits for the editors' chunk, which takes a while on a busy machine.
+  const source = await screen.findByRole('textbox', { name: 'Markdown source' }, { timeout: 10000 });
+  const view = EditorView.findFromDOM(source)!;
   act(() => view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } }));
 }
 
