@@ -91,12 +91,15 @@ async function dragInPage({ warmUp, moves }) {
   const y = rect.top + (box.y + box.h / 2) / units;
   if (editor.hitTestTop((x - rect.left) * units, (y - rect.top) * units)?.id !== item.id) throw new Error(`${item.id} is not under its middle`);
 
-  // What a mouse with its left button sends; a real one also has a screen position.
+  // What a mouse with its left button sends; a real one also has a screen position. The window's
+  // own position is read once: each read asks the windowing system (some milliseconds under Xvfb),
+  // which a real pointer move never makes the page do.
+  const [screenX, screenY] = [window.screenX, window.screenY];
   const send = (type, buttons) =>
     canvas.dispatchEvent(new PointerEvent(type, {
       bubbles: true, cancelable: true, composed: true, view: window,
       pointerId: 1, pointerType: 'mouse', isPrimary: true, width: 1, height: 1, pressure: buttons ? 0.5 : 0,
-      button: type === 'pointermove' ? -1 : 0, buttons, clientX: x, clientY: y, screenX: window.screenX + x, screenY: window.screenY + y,
+      button: type === 'pointermove' ? -1 : 0, buttons, clientX: x, clientY: y, screenX: screenX + x, screenY: screenY + y,
     }));
   let painted;
   const onPaint = () => painted?.(performance.now());

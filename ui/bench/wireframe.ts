@@ -1,8 +1,9 @@
 // Wireframe drawing figures (not a test): npm --prefix ui run bench:wireframe
 // A generated 500-element screen (rows, columns, 20 component instances, a
 // spread of element types) parsed, laid out and drawn on a Node canvas: ms per
-// step, median and 95th percentile; then the editor's drag step and the memory
-// its history holds when full of snapshots of this screen. With --print-page it
+// step, median and 95th percentile; then the editor's drag step (also on the
+// application's canvas, with its two halves) and the memory its history holds
+// when full of snapshots of this screen. With --print-page it
 // prints the screen's text instead, for the benchmark in the application
 // (bench/wireframe.sh).
 import { ELEMENT_TYPES } from '../src/vimora/catalogue';
@@ -93,6 +94,33 @@ function historyMemory(text: string): void {
   console.log(`  ${label.padEnd(34)} text ${mib(chars * 2)} (2 bytes a character), heap +${mib(growth)}${gc ? '' : ' (no gc: run node with --expose-gc)'}`);
 }
 
+/** The canvas the application's bench drags on: the visual editor in the rich editor's column. */
+const APP_CANVAS = { width: 720, height: 420 };
+
+/**
+ * One pointer move of a drag as the editor element makes it: the move without
+ * commit (which lays out again what it moved), then the repaint of the canvas;
+ * back and forth, as the application's bench drags. Then each half alone.
+ */
+function dragMove(source: string): void {
+  const editor = new VimoraEditorController({ code: source });
+  const id = firstItem(editor);
+  const canvas = nodeCanvas(APP_CANVAS.width, APP_CANVAS.height);
+  let step = 0;
+  const move = () => editor.move([id], Math.floor(step++ / 25) % 2 ? -2 : 2, 0, { commit: false });
+  const draw = () => editor.render(canvas, APP_CANVAS.width, APP_CANVAS.height, nodePaths);
+  editor.select([id]);
+  editor.beginTransaction();
+  const size = `${APP_CANVAS.width}×${APP_CANVAS.height}`;
+  time(`drag move (${size}, as in the app)`, () => {
+    move();
+    draw();
+  });
+  time('  of which the move and layout', move);
+  time('  of which the repaint', draw);
+  editor.commitTransaction();
+}
+
 const text = screen();
 if (process.argv.includes('--print-page')) {
   process.stdout.write(`${text}\n`);
@@ -103,7 +131,10 @@ if (process.argv.includes('--print-page')) {
   console.log(`wireframe screen: ${flatten(document.pages[0]!).length} drawn elements, ${text.split('\n').length} lines (Node, ${RUNS} runs)`);
   time('parse', () => parseDocument(text));
   time('layout', () => applyFlexLayout(document));
-  time('draw (860×600 canvas)', () => render(canvas, document, nodePaths));
+  // A page drawn for the first time; then drawn again unchanged, as the editor draws (passing over what cannot show).
+  const fresh = Array.from({ length: RUNS + 5 }, () => applyFlexLayout(parseDocument(text, { raw: false })));
+  time('draw (860×600 canvas)', () => render(canvas, fresh.pop()!, nodePaths));
+  time('draw again, unchanged (editor)', () => render(canvas, document, { ...nodePaths, rememberReaches: true }));
   time('parse + layout + draw', () => render(canvas, applyFlexLayout(parseDocument(text)), nodePaths));
 
   // A drag step in the editor: the move lays the page out again, then the page is drawn; one transaction for the whole drag.
@@ -115,5 +146,6 @@ if (process.argv.includes('--print-page')) {
     editor.render(canvas, 860, 600, nodePaths);
   });
   editor.commitTransaction();
+  dragMove(text);
   historyMemory(text);
 }

@@ -40,6 +40,16 @@ export function relayout(document: VimoraDocument, components?: ComponentTable):
   if (engine) applyFlexLayout(document, components);
 }
 
+/**
+ * The editor's pass after an edit of top-level items alone (a move, a
+ * resize): each top-level item is the root of its own tree, so laying out
+ * just those gives the boxes a whole pass would. Skipped until the engine
+ * has loaded.
+ */
+export function relayoutRoots(items: Iterable<VimoraItem>, components: ComponentTable): void {
+  if (engine) for (const item of items) layoutRoot(item, components);
+}
+
 /** Lays out one item as the root of its own tree, at its declared position. */
 export function layoutRoot(item: VimoraItem, components: ComponentTable): void {
   if (!engine) throw new Error(PASS_NOT_READY);

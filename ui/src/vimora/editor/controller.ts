@@ -5,7 +5,7 @@
 import * as componentEdits from '../componentEdits';
 import * as edits from '../edits';
 import { ComponentMutationError, VimoraParseError } from '../errors';
-import { relayout } from '../layout';
+import { relayout, relayoutRoots } from '../layout';
 import type {
   AttrValue, BodyEntry, Box, ComponentDefinition, ComponentInstance, PlacedItem, VimoraDocument, VimoraItem, VimoraPage,
 } from '../model';
@@ -342,19 +342,24 @@ export class VimoraEditorController {
   }
 
   /**
-   * Applies one change of the model: lays the document out (or, for changes
-   * that need expansions rebuilt, reads it again from its text), and when
+   * Applies one change of the model: lays the document out (only the items
+   * in `roots` when the change touched nothing else; or, for changes that
+   * need expansions rebuilt, reads it again from its text), and when
    * committing records the step and announces it, but only when the text
    * changed. Nothing happens while read-only.
    */
-  private edit(change: () => boolean, { commit = true, rederive = false }: CommitOptions & { rederive?: boolean } = {}): boolean {
+  private edit(
+    change: () => boolean,
+    { commit = true, rederive = false, roots }: CommitOptions & { rederive?: boolean; roots?: ReadonlySet<PlacedItem> } = {},
+  ): boolean {
     if (this.readonly) return false;
     const before = commit || rederive ? this.code : undefined;
     if (!change()) return false;
     if (rederive) this.rederive(before!);
     else {
       this.cachedCode = undefined;
-      this.relayout();
+      if (roots) relayoutRoots(roots, this.table());
+      else this.relayout();
     }
     if (commit) this.record(before!);
     return true;
@@ -387,22 +392,27 @@ export class VimoraEditorController {
     return item;
   }
 
+  // Every top-level item is laid out on its own: a move or a resize lays out again only the items it changed.
+
   move(ids: readonly string[], dx: number, dy: number, options: CommitOptions = {}): boolean {
+    const moved = new Set<PlacedItem>();
     return this.edit(() => {
-      let moved = false;
       for (const id of ids) {
         const item = this.topLevel(id, 'move');
-        if (item && edits.moveItem(item, dx, dy)) moved = true;
+        if (item && edits.moveItem(item, dx, dy)) moved.add(item);
       }
-      return moved;
-    }, options);
+      return moved.size > 0;
+    }, { ...options, roots: moved });
   }
 
   resize(id: string, edge: edits.ResizeEdge, dx: number, dy: number, originBox: Box, options: CommitOptions = {}): boolean {
+    const resized = new Set<PlacedItem>();
     return this.edit(() => {
       const item = this.topLevel(id, 'resize');
-      return item !== undefined && edits.resizeItem(item, edge, dx, dy, originBox);
-    }, options);
+      if (item === undefined || !edits.resizeItem(item, edge, dx, dy, originBox)) return false;
+      resized.add(item);
+      return true;
+    }, { ...options, roots: resized });
   }
 
   boxOf(id: string): Box | undefined {
@@ -640,6 +650,6 @@ export class VimoraEditorController {
   render(canvas: CanvasLike, width: number, height: number, options: EditorRenderOptions = {}): void {
     const page = this.currentPage;
     const document = this.editing ? { pages: [page], components: this.document.components } : this.document;
-    render(canvas, document, { ...options, width, height, page: page.id, selectedIds: this.selected });
+    render(canvas, document, { ...options, width, height, page: page.id, selectedIds: this.selected, rememberReaches: true });
   }
 }

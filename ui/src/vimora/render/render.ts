@@ -5,6 +5,7 @@ import { drawArrow } from './arrows';
 import { drawHandles, drawPrimitive } from './decorations';
 import { DRAWINGS } from './drawings';
 import { flatten } from './flatten';
+import { knownReach, rememberReach } from './reach';
 import { SELECTION } from './sketch';
 import { Surface, type Context2D, type SurfaceOptions } from './surface';
 
@@ -23,6 +24,12 @@ export interface RenderOptions extends SurfaceOptions {
   page?: number | string;
   selectedIds?: ReadonlySet<string>;
   zoom?: number;
+  /**
+   * For a document drawn again after small changes (the editor's): where
+   * each element painted is remembered, and later drawings pass over the
+   * elements that cannot show. Not with a caller's own `random`.
+   */
+  rememberReaches?: boolean;
 }
 
 export function pickPage(document: VimoraDocument, page: number | string | undefined): VimoraPage | undefined {
@@ -62,7 +69,9 @@ export function render(canvas: CanvasLike, document: VimoraDocument, options: Re
     const page = pickPage(document, options.page);
     if (!page) return;
     if (zoom !== 1) ctx.scale(zoom, zoom);
-    const s = new Surface(ctx, options);
+    // A zoom the context refuses (or one that mirrors) leaves no view to leave things out of.
+    const shown = zoom > 0 && zoom < Infinity ? { view: { x: 0, y: 0, w: width / zoom, h: height / zoom }, scale: zoom } : {};
+    const s = new Surface(ctx, { ...options, ...shown });
 
     for (const arrow of page.arrows) {
       const from = findInItems(page.elements, arrow.from);
@@ -72,7 +81,20 @@ export function render(canvas: CanvasLike, document: VimoraDocument, options: Re
       const b = boxOf(to);
       drawArrow(s, a.x + a.w / 2, a.y + a.h, b.x + b.w / 2, b.y, arrow.label);
     }
-    for (const { el, box } of flatten(page)) drawPrimitive(s, el, box, selectedIds.has(el.id), DRAWINGS);
+    // Passing over a drawing would shift a caller's seeded numbers, and with them every later wobble.
+    const skipping = options.rememberReaches === true && options.random === undefined;
+    for (const { el, box } of flatten(page)) {
+      const selected = selectedIds.has(el.id);
+      if (!skipping) {
+        drawPrimitive(s, el, box, selected, DRAWINGS);
+        continue;
+      }
+      const reach = knownReach(el, box, selected, zoom);
+      if (reach && !s.overlapsView(reach)) continue;
+      s.track();
+      drawPrimitive(s, el, box, selected, DRAWINGS);
+      rememberReach(el, box, selected, zoom, s.tracked());
+    }
     for (const item of page.elements) {
       if (!isPlaced(item) || item.kind === undefined || !selectedIds.has(item.id)) continue;
       const box = boxOf(item);

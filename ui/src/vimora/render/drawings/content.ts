@@ -355,7 +355,8 @@ function notificationBell(d: Drawn): void {
   const bell = `M${at(0, 1)}L${at(1, 1)}C${at(0.85, 0.85)} ${at(0.85, 0.7)} ${at(0.85, 0.45)}C${at(0.85, 0.1)} ${at(0.65, 0)} ${at(0.5, 0)}`
     + `C${at(0.35, 0)} ${at(0.15, 0.1)} ${at(0.15, 0.45)}C${at(0.15, 0.7)} ${at(0.15, 0.85)} ${at(0, 1)}Z`;
   s.rect(cx - 2, top - 4, 4, 4, { fill: '#475569' });
-  s.path(bell, { fill: '#475569', stroke: '#1e293b', strokeWidth: 1.5 });
+  // Its curves stay within their control points, all inside bw × bh.
+  s.path(bell, { fill: '#475569', stroke: '#1e293b', strokeWidth: 1.5 }, { x: cx - Math.abs(bw) / 2, y: Math.min(top, top + bh), w: Math.abs(bw), h: Math.abs(bh) });
   s.arc(cx, top + bh + 3, 3, { fill: '#475569' });
   const count = attrNumber(d.el, 'count', 3);
   if (count <= 0) return;

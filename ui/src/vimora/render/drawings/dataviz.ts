@@ -158,7 +158,9 @@ function map(d: Drawn): void {
   }
   // A teardrop whose head is centred 8 px above the point it marks.
   const head = cy - 8;
-  s.path(`M${cx} ${cy + 8}L${cx - 7} ${head + 4}A8 8 0 1 1 ${cx + 7} ${head + 4}Z`, { fill: '#dc2626', stroke: '#7f1d1d', strokeWidth: 1.5 });
+  s.path(`M${cx} ${cy + 8}L${cx - 7} ${head + 4}A8 8 0 1 1 ${cx + 7} ${head + 4}Z`, { fill: '#dc2626', stroke: '#7f1d1d', strokeWidth: 1.5 }, {
+    x: cx - 9, y: head - 9, w: 18, h: 25,
+  });
   s.arc(cx, head, 3, { fill: '#fff' });
   if (d.el.label) centredText(s, d.el.label, cx, cy + 20, { size: 12, bold: true, color: '#222' });
 }
