@@ -14,11 +14,24 @@ const WARM_UP_MOVES = 20;
 const MOVES = 100;
 const screen = readFileSync(process.env.WIREFRAME_PAGE, 'utf8').trimEnd();
 const assets = join(build, 'ui-dist', 'assets');
-const sizeOf = (prefix) => {
-  const name = readdirSync(assets).find((f) => f.startsWith(prefix) && f.endsWith('.js'));
-  const file = readFileSync(join(assets, name));
-  return `${(file.length / 1024).toFixed(1)} kB (${(brotliCompressSync(file, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length / 1024).toFixed(1)} kB Brotli)`;
-};
+const kB = (bytes) => `${(bytes / 1024).toFixed(1)} kB`;
+const brotli = (file) => brotliCompressSync(file, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+/** The chunk named by `prefix` and every chunk it imports statically, directly or through others. */
+function chunksOf(prefix) {
+  const first = readdirSync(assets).find((f) => f.startsWith(prefix) && f.endsWith('.js'));
+  if (!first) return [];
+  const seen = new Set();
+  const walk = (name) => {
+    if (seen.has(name)) return;
+    seen.add(name);
+    for (const [, next] of readFileSync(join(assets, name), 'utf8').matchAll(/from"\.\/([^"]+\.js)"/g)) walk(next);
+  };
+  walk(first);
+  return [...seen].map((name) => {
+    const file = readFileSync(join(assets, name));
+    return { name, raw: file.length, brotli: brotli(file) };
+  });
+}
 
 test('wireframe figures', async (t) => {
   const demo = makeDemoProject('wireframe bench');
@@ -48,8 +61,19 @@ test('wireframe figures', async (t) => {
     }, RUNS);
     lines.push(`a 500-element screen (${screen.split('\n').length} lines, ${drawn} top-level items) redrawn in the application (${RUNS} runs):`);
     lines.push(`  parse + layout + draw: median ${median(times).toFixed(1)} ms, p95 ${percentile(times, 0.95).toFixed(1)} ms`);
-    lines.push(`chunks: drawing ${sizeOf('view-')}, layout engine ${sizeOf('yoga-')}`);
+    const chunks = chunksOf('view-');
+    const total = (key) => kB(chunks.reduce((n, c) => n + c[key], 0));
+    lines.push(`chunks a page with a wireframe loads: ${total('raw')} (${total('brotli')} Brotli) in all`);
+    // What a project window loads before any wireframe: the start-up script and the workspace.
+    const early = new Set([...chunksOf('index-'), ...chunksOf('Workspace-')].map((c) => c.name));
+    for (const c of chunks) {
+      lines.push(`  ${c.name}: ${kB(c.raw)} (${kB(c.brotli)} Brotli)${early.has(c.name) ? ', also loaded by the workspace itself' : ''}`);
+    }
     lines.push(`  the drawing element was ${before ? 'already' : 'not'} defined before the first page with a wireframe`);
+    const shown = new Set([...early, ...chunks.map((c) => c.name)]);
+    for (const c of chunksOf('editing-').filter((e) => !shown.has(e.name))) {
+      lines.push(`the visual editor adds ${c.name}: ${kB(c.raw)} (${kB(c.brotli)} Brotli)`);
+    }
 
     // The same screen in the visual editor: the page in the rich editor, its block opened with "Edit".
     await sendKeys(WINDOW, 'ctrl+e');
