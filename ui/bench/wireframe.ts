@@ -3,9 +3,10 @@
 // spread of element types) parsed, laid out and drawn on a Node canvas: ms per
 // step, median and 95th percentile; then the editor's drag step (also on the
 // application's canvas, with its two halves) and the memory its history holds
-// when full of snapshots of this screen. With --print-page it
-// prints the screen's text instead, for the benchmark in the application
-// (bench/wireframe.sh).
+// when full of snapshots of this screen. Drawn as the application draws, the
+// dotted background is kept between drawings, and in the view the text
+// measures too. With --print-page it prints the screen's text instead, for the
+// benchmark in the application (bench/wireframe.sh).
 import { ELEMENT_TYPES } from '../src/vimora/catalogue';
 import { VimoraEditorController } from '../src/vimora/editor';
 import { DEFAULT_HISTORY_LIMIT } from '../src/vimora/editor/history';
@@ -14,9 +15,13 @@ import { isPlaced } from '../src/vimora/model';
 import { parseDocument } from '../src/vimora/parse';
 import { flatten } from '../src/vimora/render/flatten';
 import { render } from '../src/vimora/render/render';
+import { TextMeasures } from '../src/vimora/render/surface';
 import { nodeCanvas, nodePaths } from '../tools/vimora/nodeCanvas';
 
 const RUNS = 60;
+
+/** As the application draws: the dotted background painted once on a canvas of its own, then copied. */
+const appPaths = { ...nodePaths, makeCanvas: nodeCanvas };
 
 /** 100 component contents, 200 row children, 100 column children and 100 loose elements. */
 export function screen(): string {
@@ -134,8 +139,11 @@ if (process.argv.includes('--print-page')) {
   // A page drawn for the first time; then drawn again unchanged, as the editor draws (passing over what cannot show).
   const fresh = Array.from({ length: RUNS + 5 }, () => applyFlexLayout(parseDocument(text, { raw: false })));
   time('draw (860×600 canvas)', () => render(canvas, fresh.pop()!, nodePaths));
-  time('draw again, unchanged (editor)', () => render(canvas, document, { ...nodePaths, rememberReaches: true }));
+  time('draw again, unchanged (editor)', () => render(canvas, document, { ...appPaths, rememberReaches: true }));
   time('parse + layout + draw', () => render(canvas, applyFlexLayout(parseDocument(text)), nodePaths));
+  // As the read view draws: measures kept from its earlier drawings.
+  const measures = new TextMeasures();
+  time('  the same, drawn as the view does', () => render(canvas, applyFlexLayout(parseDocument(text)), { ...appPaths, measures }));
 
   // A drag step in the editor: the move lays the page out again, then the page is drawn; one transaction for the whole drag.
   const editor = new VimoraEditorController({ code: text });

@@ -8,6 +8,7 @@ import type { VimoraDocument, VimoraPage } from './model';
 import { describePage } from './render/describe';
 import { canvasSize, DEFAULT_PADDING, DEFAULT_SIZE, pageNamed, prepareWireframe } from './render/prepare';
 import { render } from './render/render';
+import { TextMeasures } from './render/surface';
 
 export const VIEW_TAG = 'vimora-view';
 
@@ -21,6 +22,9 @@ export interface VimoraErrorDetail {
   message: string;
   line?: number;
 }
+
+/** Shared by all views: they draw only once the handwriting face has loaded or failed, after which measures hold. */
+const measures = new TextMeasures();
 
 const OBSERVED = ['code', 'src', 'width', 'height', 'page', 'fit', 'padding', 'imports'] as const;
 
@@ -116,7 +120,7 @@ export class VimoraViewElement extends HTMLElement {
       fitContent: this.getAttribute('fit') === 'content',
       padding: numberAttribute(this.getAttribute('padding'), DEFAULT_PADDING),
     });
-    render(this.canvas, doc, { ...size, page: page?.id });
+    render(this.canvas, doc, { ...size, page: page?.id, measures });
     // A block's text is often one unnamed page that its fence names.
     const named = wanted !== null && wanted !== '' && !/^\d+$/.test(wanted) && page?.id !== wanted;
     this.setAttribute('aria-label', describePage(page, named ? wanted : page?.name));

@@ -30,6 +30,8 @@ export interface RenderOptions extends SurfaceOptions {
    * elements that cannot show. Not with a caller's own `random`.
    */
   rememberReaches?: boolean;
+  /** For the dotted background drawn once and copied; the document's canvases by default. */
+  makeCanvas?: MakeCanvas;
 }
 
 export function pickPage(document: VimoraDocument, page: number | string | undefined): VimoraPage | undefined {
@@ -40,11 +42,15 @@ export function pickPage(document: VimoraDocument, page: number | string | undef
 
 const GRID_STEP = 20;
 
-function background(ctx: Context2D, width: number, height: number, grid: boolean): void {
-  if (!grid) {
-    ctx.clearRect(0, 0, width, height);
-    return;
-  }
+/** Makes a blank canvas of a size; the dotted background is drawn on one once, then copied. */
+export type MakeCanvas = (width: number, height: number) => CanvasLike;
+
+const documentCanvas: MakeCanvas | undefined =
+  typeof document === 'undefined'
+    ? undefined
+    : (width, height) => Object.assign(document.createElement('canvas'), { width, height });
+
+function paintGrid(ctx: Context2D, width: number, height: number): void {
   ctx.fillStyle = '#fafaf8';
   ctx.fillRect(0, 0, width, height);
   // One path for all the dots: a fill per dot costs more than the whole drawing on a large canvas.
@@ -56,6 +62,38 @@ function background(ctx: Context2D, width: number, height: number, grid: boolean
   ctx.fill();
 }
 
+/** A few painted backgrounds by maker and size; larger canvases draw theirs each time rather than hold one. */
+const backgrounds = new WeakMap<MakeCanvas, Map<string, CanvasLike>>();
+const KEPT_BACKGROUNDS = 2;
+const KEPT_PIXELS = 2560 * 1600;
+
+function keptBackground(make: MakeCanvas, width: number, height: number): CanvasLike | undefined {
+  if (!Number.isInteger(width) || !Number.isInteger(height) || width <= 0 || height <= 0 || width * height > KEPT_PIXELS) return undefined;
+  let bySize = backgrounds.get(make);
+  if (!bySize) backgrounds.set(make, (bySize = new Map()));
+  const key = `${width}x${height}`;
+  let image = bySize.get(key);
+  if (image) return image;
+  image = make(width, height);
+  const ctx = image.getContext('2d');
+  if (!ctx) return undefined;
+  paintGrid(ctx, width, height);
+  if (bySize.size >= KEPT_BACKGROUNDS) bySize.delete(bySize.keys().next().value!);
+  bySize.set(key, image);
+  return image;
+}
+
+function background(ctx: Context2D, width: number, height: number, grid: boolean, make: MakeCanvas | undefined): void {
+  if (!grid) {
+    ctx.clearRect(0, 0, width, height);
+    return;
+  }
+  // The copy is the painted grid pixel for pixel only where the context blends nothing into it.
+  const image = make && ctx.globalAlpha === 1 && ctx.globalCompositeOperation === 'source-over' ? keptBackground(make, width, height) : undefined;
+  if (image) ctx.drawImage(image as unknown as CanvasImageSource, 0, 0);
+  else paintGrid(ctx, width, height);
+}
+
 export function render(canvas: CanvasLike, document: VimoraDocument, options: RenderOptions = {}): void {
   const { width = canvas.width, height = canvas.height, grid = true, zoom = 1, selectedIds = new Set<string>() } = options;
   if (canvas.width !== width) canvas.width = width;
@@ -65,7 +103,7 @@ export function render(canvas: CanvasLike, document: VimoraDocument, options: Re
   ctx.save();
   try {
     ctx.setTransform(1, 0, 0, 1, 0, 0);
-    background(ctx, width, height, grid);
+    background(ctx, width, height, grid, options.makeCanvas ?? documentCanvas);
     const page = pickPage(document, options.page);
     if (!page) return;
     if (zoom !== 1) ctx.scale(zoom, zoom);

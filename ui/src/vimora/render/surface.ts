@@ -50,6 +50,11 @@ export interface SurfaceOptions {
   view?: Box;
   /** Canvas pixels per drawing unit (the zoom); shadows and edge smoothing are in pixels. */
   scale?: number;
+  /**
+   * Measures kept from earlier drawings, for a caller whose fonts can no
+   * longer change (loaded, or failed for good); by default a drawing measures afresh.
+   */
+  measures?: TextMeasures;
 }
 
 /** A rectangle by its sides. */
@@ -76,6 +81,30 @@ interface Ink {
   descent: number;
 }
 
+/** Text measures by font and text. */
+export class TextMeasures {
+  private readonly byFont = new Map<string, Map<string, Ink>>();
+  private count = 0;
+
+  constructor(private readonly limit = 20000) {}
+
+  get(font: string, text: string): Ink | undefined {
+    return this.byFont.get(font)?.get(text);
+  }
+
+  set(font: string, text: string, ink: Ink): void {
+    // Edited labels leave old texts behind; start over rather than grow without end.
+    if (this.count >= this.limit) {
+      this.byFont.clear();
+      this.count = 0;
+    }
+    let texts = this.byFont.get(font);
+    if (!texts) this.byFont.set(font, (texts = new Map()));
+    texts.set(text, ink);
+    this.count++;
+  }
+}
+
 const finite = (v: number | undefined): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
 
 /** What the surface last wrote into the context; unknown after a group restores it. */
@@ -99,8 +128,9 @@ export class Surface {
   readonly random: () => number;
   private readonly makePath: (d: string) => Path2D;
   private written: Written = {};
-  /** Measures by font and text, for this surface's drawing only (the font may still be loading). */
-  private readonly measures = new Map<string, Ink>();
+  /** Measures for this drawing only (the font may still be loading). */
+  private readonly measures = new TextMeasures();
+  private readonly kept: TextMeasures | undefined;
   private readonly view: Edges | undefined;
   /** Drawing units per canvas pixel. */
   private readonly pixel: number;
@@ -115,6 +145,7 @@ export class Surface {
     const { view } = options;
     this.view = view && { left: view.x, top: view.y, right: view.x + view.w, bottom: view.y + view.h };
     this.pixel = 1 / (options.scale ?? 1);
+    this.kept = options.measures;
     ctx.lineCap = 'round';
     ctx.lineJoin = 'round';
   }
@@ -290,8 +321,10 @@ export class Surface {
 
   private measure(text: string, style: Pick<TextStyle, 'size' | 'bold' | 'italic' | 'font'>): Ink {
     const font = fontString(style);
-    const key = `${font}\u0000${text}`;
-    let ink = this.measures.get(key);
+    // A font the context refuses measures as whatever font was set before: never keep that for later drawings.
+    const size = style.size ?? 14;
+    const measures = this.kept && size > 0 && size < Infinity ? this.kept : this.measures;
+    let ink = measures.get(font, text);
     if (ink === undefined) {
       this.setFont(font);
       // Ink is measured from the anchor of left-aligned text on the alphabetic baseline.
@@ -306,7 +339,7 @@ export class Surface {
         ascent: finite(m.actualBoundingBoxAscent),
         descent: finite(m.actualBoundingBoxDescent),
       };
-      this.measures.set(key, ink);
+      measures.set(font, text, ink);
     }
     return ink;
   }
