@@ -12,7 +12,7 @@ import { describe, expect, it } from 'vitest';
 import { ELEMENT_TYPES, paletteDefaults, type ElementType, type PrimitiveElement, type VimoraDocument } from '../../src/vimora';
 import { dictFrom } from '../../src/vimora/dict';
 import { render } from '../../src/vimora/render/render';
-import { nodeCanvas, nodePaths } from './nodeCanvas';
+import { nodeCanvas, nodePaths, seeded } from './nodeCanvas';
 import { SAMPLES, type Sample } from './samples';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
@@ -20,17 +20,6 @@ const REFERENCES = join(HERE, 'references');
 const ACTUAL = join(HERE, '../../node_modules/.cache/vimora-references');
 const UPDATE = process.env.VIMORA_UPDATE_REFERENCES === '1';
 const MARGIN = 30;
-
-/** A small repeatable generator (mulberry32). */
-function seeded(seed: number): () => number {
-  let a = seed;
-  return () => {
-    a = (a + 0x6d2b79f5) | 0;
-    let t = Math.imul(a ^ (a >>> 15), 1 | a);
-    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 /** The type four times: default and sample rows, unselected and selected columns. */
 function sheet(type: ElementType, sample: Sample | undefined): Buffer {

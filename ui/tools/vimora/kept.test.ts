@@ -9,21 +9,10 @@ import type { PrimitiveElement, VimoraDocument } from '../../src/vimora/model';
 import { parseDocument } from '../../src/vimora/parse';
 import { render, type CanvasLike, type MakeCanvas, type RenderOptions } from '../../src/vimora/render/render';
 import { Surface, TextMeasures, type Context2D } from '../../src/vimora/render/surface';
-import { nodeCanvas, nodePaths } from './nodeCanvas';
+import { nodeCanvas, nodePaths, seeded } from './nodeCanvas';
 import { SAMPLES } from './samples';
 
 beforeAll(() => initYoga());
-
-/** A small repeatable generator (mulberry32). */
-function seeded(seed: number): () => number {
-  let a = seed;
-  return () => {
-    a = (a + 0x6d2b79f5) | 0;
-    let t = Math.imul(a ^ (a >>> 15), 1 | a);
-    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 type Canvas = ReturnType<typeof nodeCanvas>;
 const pixels = (canvas: Canvas): Uint32Array => new Uint32Array(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data.buffer);

@@ -25,3 +25,14 @@ export function nodeCanvas(width: number, height: number): Canvas & CanvasLike {
 export const nodePaths: Pick<RenderOptions, 'makePath'> = {
   makePath: (d) => new Path2D(d) as unknown as globalThis.Path2D,
 };
+
+/** A small repeatable generator (mulberry32), for the wobble in pictures compared across runs. */
+export function seeded(seed: number): () => number {
+  let a = seed;
+  return () => {
+    a = (a + 0x6d2b79f5) | 0;
+    let t = Math.imul(a ^ (a >>> 15), 1 | a);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}

@@ -14,22 +14,11 @@ import { DRAWINGS } from '../../src/vimora/render/drawings';
 import { render } from '../../src/vimora/render/render';
 import { Surface, type Context2D, type Edges } from '../../src/vimora/render/surface';
 import { serializeDocument } from '../../src/vimora/serialize';
-import { nodeCanvas, nodePaths } from './nodeCanvas';
+import { nodeCanvas, nodePaths, seeded } from './nodeCanvas';
 import { SAMPLES } from './samples';
 
 beforeAll(() => initYoga());
 afterEach(() => vi.restoreAllMocks());
-
-/** A small repeatable generator (mulberry32). */
-function seeded(seed: number): () => number {
-  let a = seed;
-  return () => {
-    a = (a + 0x6d2b79f5) | 0;
-    let t = Math.imul(a ^ (a >>> 15), 1 | a);
-    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 /** Text that overflows most boxes, with marks stacked above and below its letters. */
 const WIDE = `Wide ${'W'.repeat(30)} ${'y\u0301\u0302\u0303\u0304\u0323\u0324'.repeat(4)}`;
