@@ -9,21 +9,10 @@ import type { PrimitiveElement, VimoraDocument } from '../../src/vimora/model';
 import { parseDocument } from '../../src/vimora/parse';
 import { render, type CanvasLike, type MakeCanvas, type RenderOptions } from '../../src/vimora/render/render';
 import { Surface, TextMeasures, type Context2D } from '../../src/vimora/render/surface';
-import { nodeCanvas, nodePaths, seeded } from './nodeCanvas';
+import { differences, nodeCanvas, nodePaths, pixels, seeded } from './nodeCanvas';
 import { SAMPLES } from './samples';
 
 beforeAll(() => initYoga());
-
-type Canvas = ReturnType<typeof nodeCanvas>;
-const pixels = (canvas: Canvas): Uint32Array => new Uint32Array(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data.buffer);
-
-/** Where two pictures of the same size differ, as the first few points. */
-function differences(a: Uint32Array, b: Uint32Array, width: number): string[] {
-  const out: string[] = [];
-  if (a.length !== b.length) return [`sizes ${a.length} and ${b.length}`];
-  for (let i = 0; i < a.length && out.length < 5; i++) if (a[i] !== b[i]) out.push(`${i % width},${Math.floor(i / width)}`);
-  return out;
-}
 
 /** A maker that gives no context: the background is painted in place, as before it was kept. */
 const inPlace: MakeCanvas = (width, height): CanvasLike => ({ width, height, getContext: () => null });

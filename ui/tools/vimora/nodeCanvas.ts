@@ -36,3 +36,16 @@ export function seeded(seed: number): () => number {
     return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
   };
 }
+
+/** A canvas's pixels (or those of its top-left width × height), one number each, for comparing pictures exactly. */
+export function pixels(canvas: Canvas, width = canvas.width, height = canvas.height): Uint32Array {
+  return new Uint32Array(canvas.getContext('2d').getImageData(0, 0, width, height).data.buffer);
+}
+
+/** Where two pictures of the same size differ, as the first few points. */
+export function differences(a: Uint32Array, b: Uint32Array, width: number): string[] {
+  if (a.length !== b.length) return [`sizes ${a.length} and ${b.length}`];
+  const out: string[] = [];
+  for (let i = 0; i < a.length && out.length < 5; i++) if (a[i] !== b[i]) out.push(`${i % width},${Math.floor(i / width)}`);
+  return out;
+}

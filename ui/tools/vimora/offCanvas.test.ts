@@ -14,7 +14,7 @@ import { DRAWINGS } from '../../src/vimora/render/drawings';
 import { render } from '../../src/vimora/render/render';
 import { Surface, type Context2D, type Edges } from '../../src/vimora/render/surface';
 import { serializeDocument } from '../../src/vimora/serialize';
-import { nodeCanvas, nodePaths, seeded } from './nodeCanvas';
+import { differences, nodeCanvas, nodePaths, pixels, seeded } from './nodeCanvas';
 import { SAMPLES } from './samples';
 
 beforeAll(() => initYoga());
@@ -50,17 +50,6 @@ function everyType(): VimoraDocument {
 
 const SIZE = { width: COLUMNS * CELL.w + 200, height: Math.ceil(ELEMENT_TYPES.length / COLUMNS) * CELL.h + 200 };
 const selectedIds = new Set(ELEMENT_TYPES.map((_, i) => `e${i}`).filter((_, i) => i % 2 === 1));
-
-function pixels(canvas: ReturnType<typeof nodeCanvas>, width = canvas.width, height = canvas.height): Uint32Array {
-  return new Uint32Array(canvas.getContext('2d').getImageData(0, 0, width, height).data.buffer);
-}
-
-/** Where two pictures of the same size differ, as the first few points. */
-function differences(a: Uint32Array, b: Uint32Array, width: number): string[] {
-  const out: string[] = [];
-  for (let i = 0; i < a.length && out.length < 5; i++) if (a[i] !== b[i]) out.push(`${i % width},${Math.floor(i / width)}`);
-  return out;
-}
 
 describe('a canvas that shows part of the page', () => {
   const { elements } = everyType().pages[0]!;
