@@ -123,6 +123,7 @@ describe('the editors', () => {
     const search = await browser.$('//div[@role="dialog"]//input[@placeholder="Search docs…"]');
     await search.waitForDisplayed();
     await typeText('deploy');
+    await waitFor('the search typed', () => browser.execute(() => document.activeElement?.value === 'deploy'));
     await (await browser.$('//div[@role="dialog"]//button[.//span[normalize-space(.)="Deployment"]]')).click();
     await keys('ctrl+s');
     await waitFor('the link in the file', () => screens().includes('The [login](02-guides/01-deployment.md) screen.'));

@@ -47,7 +47,10 @@ describe('the project workspace', () => {
   };
   const keys = (...k) => sendKeys(WINDOW, ...k);
 
-  // A real mouse drag (X events) from the middle of one row to a point in another.
+  // A real mouse drag (X events) from the middle of one row to a point in another. Each
+  // step waits for what the page has seen, so a busy machine cannot fold or drop motion:
+  // the drag has started before the pointer heads for the target, and the release comes
+  // only after a dragover at the final point.
   async function drag(from, to, fraction) {
     const origin = await pageOrigin(browser);
     const box = (name) => browser.execute((n) => {
@@ -56,20 +59,41 @@ describe('the project workspace', () => {
     }, name);
     const a = await box(from);
     const b = await box(to);
-    const point = (r, f) => [String(Math.round(origin.x + r.x + r.w / 3)), String(Math.round(origin.y + r.y + r.h * f))];
-    const pause = (ms) => new Promise((r) => setTimeout(r, ms));
-    // GTK starts a drag only after the pointer has moved past its threshold with the button
-    // held; small steps with pauses keep a busy machine from folding the motion into one jump.
-    await execFileP('xdotool', ['mousemove', ...point(a, 0.5), 'mousedown', '1']);
-    await pause(150);
-    for (let step = 1; step <= 12; step++) {
-      const f = step / 12;
-      await execFileP('xdotool', ['mousemove', ...point({ ...b, y: a.y + (b.y - a.y) * f }, step === 12 ? fraction : 0.5)]);
-      await pause(60);
+    const at = (r, f) => ({ x: Math.round(r.x + r.w / 3), y: Math.round(r.y + r.h * f) });
+    const move = (p) => execFileP('xdotool', ['mousemove', String(origin.x + p.x), String(origin.y + p.y)]);
+    await browser.execute(() => {
+      window.__drag = { started: false, over: null, ended: false };
+      if (window.__dragWatched) return;
+      window.__dragWatched = true;
+      document.addEventListener('dragstart', () => (window.__drag.started = true), true);
+      document.addEventListener('dragover', (e) => (window.__drag.over = { x: e.clientX, y: e.clientY }), true);
+      document.addEventListener('dragend', () => (window.__drag.ended = true), true);
+    });
+    const seen = () => browser.execute(() => window.__drag);
+    const start = at(a, 0.5);
+    await move(start);
+    await execFileP('xdotool', ['mousedown', '1']);
+    // GTK starts a drag only once the held pointer has passed its threshold.
+    let nudge = 0;
+    await waitFor('the drag to start', async () => {
+      if ((await seen()).started) return true;
+      nudge = Math.min(nudge + 4, 24);
+      await move({ x: start.x, y: start.y + (b.y > a.y ? nudge : -nudge) });
+      return false;
+    });
+    const end = at(b, fraction);
+    for (let step = 1; step <= 6; step++) {
+      await move({ x: end.x, y: Math.round(start.y + ((end.y - start.y) * step) / 6) });
     }
-    await execFileP('xdotool', ['mousemove', ...point(b, fraction)]);
-    await pause(250);
+    await waitFor('a dragover at the drop point', async () => {
+      const over = (await seen()).over;
+      if (over && Math.abs(over.y - end.y) <= 2) return true;
+      await move({ x: end.x + 1, y: end.y });
+      await move(end);
+      return false;
+    });
     await execFileP('xdotool', ['mouseup', '1']);
+    await waitFor('the drag to end', async () => (await seen()).ended);
   }
 
   test('opens on the landing page with its tree, and a row opens its page', async () => {
@@ -106,6 +130,8 @@ describe('the project workspace', () => {
     const sub = await browser.$('//div[@role="dialog"]//input');
     await sub.waitForDisplayed();
     await typeText('Version 1');
+    // Real keys can still be on their way when xdotool returns; the click must not overtake them.
+    await waitFor('the name typed', () => browser.execute(() => document.activeElement?.value === 'Version 1'));
     await (await browser.$('//div[@role="dialog"]//button[normalize-space(.)="Create"]')).click();
     await waitFor('the subpage selected', async () => (await pageTitle()) === 'Version 1');
     assert.ok(existsSync(join(docs, '04-release-notes', '01-version-1.md')));
