@@ -138,6 +138,7 @@ describe('cloud projects through the stand-in CLI', () => {
       PATH: binFolder(['git', 'node', 'sh'], { tolvarine: standIn }),
       TOLVARINE_STANDIN_CLOUD: cloud,
       TOLVARINE_TEST_FOLDER_DIALOG: clones,
+      TOLVARINE_TRACE: '1', // the windows' steps, for a failed hand-over
     });
     browser = await startSession({ port: driver.port });
   });
@@ -156,6 +157,19 @@ describe('cloud projects through the stand-in CLI', () => {
   };
 
   const openWindows = async () => (await ok(browser, 'list_open_windows')).map((w) => w.project_path).filter(Boolean);
+
+  // A clone hands over from the picker to a new window. Once in a while on a busy machine that
+  // hand-over has ended the session, so a failure says what was left: the session's windows and
+  // the end of the driver's log, which holds the application's own messages.
+  const explained = (body) => async () => {
+    try {
+      await body();
+    } catch (e) {
+      const windows = await browser.getWindowHandles().then((h) => `${h.length} window(s) left`, (err) => `no session: ${err.message}`);
+      const log = readFileSync(driver.log, 'utf8').trimEnd().split('\n').slice(-20).join('\n');
+      assert.fail(`${e.message}\n${windows}; the driver's log ends:\n${log}`);
+    }
+  };
 
   test('the picker shows the signed-in account and lists the cloud projects', async () => {
     await waitForText(browser, 'Signed in as @ada · acme');
@@ -176,7 +190,7 @@ describe('cloud projects through the stand-in CLI', () => {
     await waitFor('the dialog to close', async () => !(await browser.$(DIALOG).isExisting()));
   });
 
-  test('cloning a project with docs opens it in its own window', async () => {
+  test('cloning a project with docs opens it in its own window', explained(async () => {
     await openFromCloud();
     await clickButton(browser, 'acme/team-handbook', DIALOG, { partial: true });
     const cloned = join(clones, 'team-handbook');
@@ -187,9 +201,9 @@ describe('cloud projects through the stand-in CLI', () => {
     assert.ok(origin.startsWith(join(cloud, 'repos')), `origin ${origin} is the cloud's repository`);
     const recents = JSON.parse(readFileSync(join(home, '.tolvarine', 'docs-app', 'recent.json'), 'utf8'));
     assert.equal(recents[0].path, cloned);
-  });
+  }));
 
-  test('cloning a project without docs offers to create them, then opens it', async () => {
+  test('cloning a project without docs offers to create them, then opens it', explained(async () => {
     await openFromCloud();
     await clickButton(browser, 'acme/payments-api', DIALOG, { partial: true });
     await waitForText(browser, "Cloned payments-api, but there's no docs yet.", 'main', 30000);
@@ -200,7 +214,7 @@ describe('cloud projects through the stand-in CLI', () => {
     await clickButton(browser, 'Initialize docs');
     await waitFor('the project window', async () => (await openWindows()).includes(cloned), { timeout: 30000 });
     assert.ok(existsSync(join(cloned, '.project', 'docs', 'index.md')), 'index.md was created');
-  });
+  }));
 });
 
 // A Node.js release of our own: its npm is a shell script that "installs" the

@@ -77,8 +77,20 @@ describe('the visual wireframe editor', () => {
     });
     return [String(Math.round(origin.x + rect.x + x)), String(Math.round(origin.y + rect.y + y))];
   };
+  // Keys go through the window's menu and can overtake pointer events still on their way to
+  // the page, so a pointer action ends once the page has seen its releases.
+  const releases = async (press) => {
+    await browser.execute(() => {
+      window.__releases = 0;
+      if (window.__releasesWatched) return;
+      window.__releasesWatched = true;
+      window.addEventListener('pointerup', () => (window.__releases += 1), true);
+    });
+    const count = await press();
+    await waitFor('the release in the page', () => browser.execute((n) => window.__releases >= n, count));
+  };
   /** A real pointer drag between two document points, in small steps. */
-  const drag = async ([x1, y1], [x2, y2]) => {
+  const drag = ([x1, y1], [x2, y2]) => releases(async () => {
     await execFileP('xdotool', ['mousemove', ...(await at(x1, y1)), 'mousedown', '1']);
     await pause(80);
     for (let step = 1; step <= 8; step++) {
@@ -86,9 +98,12 @@ describe('the visual wireframe editor', () => {
       await pause(30);
     }
     await execFileP('xdotool', ['mouseup', '1']);
-    await pause(80);
-  };
-  const click = async (x, y, count = 1) => execFileP('xdotool', ['mousemove', ...(await at(x, y)), 'click', '--repeat', String(count), '--delay', '80', '1']);
+    return 1;
+  });
+  const click = (x, y, count = 1) => releases(async () => {
+    await execFileP('xdotool', ['mousemove', ...(await at(x, y)), 'click', '--repeat', String(count), '--delay', '80', '1']);
+    return count;
+  });
   const codeHas = (text) => waitFor(`the text to hold ${text}`, async () => (await state()).code.includes(text));
   const railTab = async (name) =>
     (await browser.$(`//div[@role="tablist"][@aria-label="Wireframe panels"]/button[normalize-space(.)="${name}"]`)).click();
@@ -119,7 +134,8 @@ describe('the visual wireframe editor', () => {
     await waitFor('the button selected', async () => (await state()).selection.join() === 'p0e3');
     assert.equal((await state()).code, before.code);
     assert.equal((await state()).canUndo, false);
-    await drag([100, 148], [135, 148]);
+    // Pressed away from the click, or the two make a double click, which edits the label.
+    await drag([112, 153], [147, 153]);
     await waitFor('the button moved', async () => (await state()).boxes.p0e3.x === 75);
     assert.deepEqual((await state()).boxes.p0e3, { x: 75, y: 130, w: 120, h: 36 });
     await keys('ctrl+z');
