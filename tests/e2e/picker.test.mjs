@@ -280,9 +280,13 @@ describe('picker and native menu with real projects', () => {
       await waitFor('the theme to flip', async () => (await isDark()) !== before);
       const theme = before ? 'light' : 'dark';
       assert.equal(await browser.execute(() => localStorage.getItem('docs-app:theme')), theme);
-      const file = await captureWindow(browser, join(screenshots, `picker-${theme}.png`));
-      const { stdout } = await execFileP('identify', ['-format', '%[fx:mean]', file]);
-      shots[theme] = { ...(await pngStats(file)), mean: Number(stdout) };
+      // The screen can lag a frame or more behind the page on a busy machine.
+      await waitFor(`the ${theme} picker on the screen`, async () => {
+        const file = await captureWindow(browser, join(screenshots, `picker-${theme}.png`));
+        const { stdout } = await execFileP('identify', ['-format', '%[fx:mean]', file]);
+        shots[theme] = { ...(await pngStats(file)), mean: Number(stdout) };
+        return theme === 'light' ? shots[theme].mean > 0.7 : shots[theme].mean < 0.3;
+      }).catch(() => {});
     }
     assert.ok(shots.light.colours > 16 && shots.dark.colours > 16, JSON.stringify(shots));
     assert.ok(shots.light.mean > 0.7 && shots.dark.mean < 0.3, `brightness: ${JSON.stringify(shots)}`);
