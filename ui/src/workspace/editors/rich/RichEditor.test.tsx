@@ -213,6 +213,30 @@ describe('the rich editor', () => {
     expect(again.textContent).toContain('No docs match "zzz".');
   });
 
+  it('leaves no focus pending after a toolbar button or a link: a field focused next keeps it', async () => {
+    const { editor, onChange } = setup('See the docs here.\n');
+    act(() => void editor.commands.setTextSelection({ from: 9, to: 13 }));
+    // Each command starts away from the editor: on a toolbar button, in the dialog's field.
+    const italic = screen.getByRole('button', { name: 'Italic (⌘I)' });
+    italic.focus();
+    fireEvent.click(italic);
+    fireEvent.keyDown(editor.view.dom, { key: 'k', code: 'KeyK', ctrlKey: true });
+    const dialog = await screen.findByRole('dialog');
+    const search = within(dialog).getByPlaceholderText('Search docs…');
+    search.focus();
+    fireEvent.change(search, { target: { value: 'page b' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: /Page B/ }));
+    expect(onChange).toHaveBeenLastCalledWith('See the [*docs*](b.md) here.\n');
+    expect(editor.view.hasFocus()).toBe(true);
+
+    const field = document.body.appendChild(document.createElement('input'));
+    field.focus();
+    // A few animation frames later, nothing has taken the focus back.
+    await act(() => new Promise((resolve) => setTimeout(resolve, 100)));
+    expect(document.activeElement).toBe(field);
+    field.remove();
+  });
+
   it.each([
     ['stored', '_assets/shot.png', 'Text![shot.png](../_assets/shot.png)\n'],
     ['failed', new Error('disk full'), 'Text\n'],

@@ -15,6 +15,7 @@ import { ImageDialog } from '../ImageDialog';
 import { ConflictBlockWithView, type ConflictBlockStorage } from './ConflictBlockView';
 import { LinkDialog } from './LinkDialog';
 import { richExtensions } from './schema';
+import { focusedChain } from './focusedChain';
 import { Toolbar } from './Toolbar';
 import { VimoraBlockWithView, WireframePageContext } from './VimoraBlockView';
 import './editor.css';
@@ -195,9 +196,7 @@ export function RichEditor(props: RichEditorProps) {
           onError={(message) => latest.current.onError(message)}
           onInsert={(path) => {
             setDialog(null);
-            editor
-              .chain()
-              .focus()
+            focusedChain(editor)
               .insertContent({
                 type: 'image',
                 attrs: {

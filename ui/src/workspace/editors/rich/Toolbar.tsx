@@ -23,6 +23,7 @@ import {
   Underline,
   type LucideIcon,
 } from 'lucide-react';
+import { focusedChain } from './focusedChain';
 
 interface Item {
   label: string;
@@ -36,75 +37,73 @@ export interface ToolbarActions {
   openImage: () => void;
 }
 
-const chain = (editor: Editor) => editor.chain().focus();
-
 function items({ openLink, openImage }: ToolbarActions): Item[][] {
   return [
     [
-      { label: 'Bold (⌘B)', icon: Bold, run: (e) => chain(e).toggleBold().run(), active: (e) => e.isActive('bold') },
-      { label: 'Italic (⌘I)', icon: Italic, run: (e) => chain(e).toggleItalic().run(), active: (e) => e.isActive('italic') },
+      { label: 'Bold (⌘B)', icon: Bold, run: (e) => focusedChain(e).toggleBold().run(), active: (e) => e.isActive('bold') },
+      { label: 'Italic (⌘I)', icon: Italic, run: (e) => focusedChain(e).toggleItalic().run(), active: (e) => e.isActive('italic') },
       {
         label: 'Underline (⌘U)',
         icon: Underline,
-        run: (e) => chain(e).toggleUnderline().run(),
+        run: (e) => focusedChain(e).toggleUnderline().run(),
         active: (e) => e.isActive('underline'),
       },
       {
         label: 'Strikethrough',
         icon: Strikethrough,
-        run: (e) => chain(e).toggleStrike().run(),
+        run: (e) => focusedChain(e).toggleStrike().run(),
         active: (e) => e.isActive('strike'),
       },
     ],
     ([1, 2, 3] as const).map((level) => ({
       label: `Heading ${level}`,
       icon: [Heading1, Heading2, Heading3][level - 1]!,
-      run: (e: Editor) => chain(e).toggleHeading({ level }).run(),
+      run: (e: Editor) => focusedChain(e).toggleHeading({ level }).run(),
       active: (e: Editor) => e.isActive('heading', { level }),
     })),
     [
       {
         label: 'Bullet list',
         icon: List,
-        run: (e) => chain(e).toggleBulletList().run(),
+        run: (e) => focusedChain(e).toggleBulletList().run(),
         active: (e) => e.isActive('bulletList'),
       },
       {
         label: 'Ordered list',
         icon: ListOrdered,
-        run: (e) => chain(e).toggleOrderedList().run(),
+        run: (e) => focusedChain(e).toggleOrderedList().run(),
         active: (e) => e.isActive('orderedList'),
       },
       {
         label: 'Task list',
         icon: ListChecks,
-        run: (e) => chain(e).toggleTaskList().run(),
+        run: (e) => focusedChain(e).toggleTaskList().run(),
         active: (e) => e.isActive('taskList'),
       },
     ],
     [
       { label: 'Link (⌘K)', icon: Link, run: openLink, active: (e) => e.isActive('link') },
       { label: 'Insert image', icon: Image, run: openImage },
-      { label: 'Inline code', icon: Code, run: (e) => chain(e).toggleCode().run(), active: (e) => e.isActive('code') },
+      { label: 'Inline code', icon: Code, run: (e) => focusedChain(e).toggleCode().run(), active: (e) => e.isActive('code') },
       {
         label: 'Code block',
         icon: CodeXml,
-        run: (e) => chain(e).toggleCodeBlock().run(),
+        run: (e) => focusedChain(e).toggleCodeBlock().run(),
         active: (e) => e.isActive('codeBlock'),
       },
       {
         label: 'Insert wireframe / mockup',
         icon: LayoutTemplate,
-        run: (e) => chain(e).insertVimoraBlock().run(),
+        run: (e) => focusedChain(e).insertVimoraBlock().run(),
         active: (e) => e.isActive('vimoraBlock'),
       },
       {
         label: 'Blockquote',
         icon: Quote,
-        run: (e) => chain(e).toggleBlockquote().run(),
+        run: (e) => focusedChain(e).toggleBlockquote().run(),
         active: (e) => e.isActive('blockquote'),
       },
-      { label: 'Horizontal rule', icon: Minus, run: (e) => chain(e).setHorizontalRule().run() },
+      { label: 'Horizontal rule', icon: Minus, run: (e) => focusedChain(e).setHorizontalRule().run() },
     ],
   ];
 }

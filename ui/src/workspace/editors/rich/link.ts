@@ -2,6 +2,7 @@
 import type { Editor } from '@tiptap/core';
 import type { DocEntry } from '../../../platform/types';
 import { treePathFrom } from '../../../read-view/links';
+import { focusedChain } from './focusedChain';
 
 /** Pages listed by the "Page" tab at most. */
 export const PAGE_LIMIT = 80;
@@ -43,16 +44,14 @@ export const pageHref = (pageRelPath: string, target: DocEntry) => treePathFrom(
  */
 export function applyLink(editor: Editor, href: string, text: string): void {
   if (!editor.state.selection.empty) {
-    editor.chain().focus().extendMarkRange('link').setLink({ href }).run();
+    focusedChain(editor).extendMarkRange('link').setLink({ href }).run();
     return;
   }
-  editor
-    .chain()
-    .focus()
+  focusedChain(editor)
     .insertContent({ type: 'text', text: text || href, marks: [{ type: 'link', attrs: { href } }] })
     .run();
 }
 
 export function removeLink(editor: Editor): void {
-  editor.chain().focus().extendMarkRange('link').unsetLink().run();
+  focusedChain(editor).extendMarkRange('link').unsetLink().run();
 }
