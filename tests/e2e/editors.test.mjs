@@ -7,7 +7,7 @@ import { mkdirSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  assertAccessible, captureWindow, makeDemoProject, openProject, screenshots, sendKeys, setTheme, startSession, treeRow, typeText, waitFor,
+  assertAccessible, captureWindow, makeDemoProject, openProject, screenshots, sendKeys, setTheme, startSession, treeRow, typeIntoField, typeText, waitFor,
 } from './lib.mjs';
 
 const demo = makeDemoProject();
@@ -122,8 +122,7 @@ describe('the editors', () => {
     await keys('ctrl+k');
     const search = await browser.$('//div[@role="dialog"]//input[@placeholder="Search docs…"]');
     await search.waitForDisplayed();
-    await typeText('deploy');
-    await waitFor('the search typed', () => browser.execute(() => document.activeElement?.value === 'deploy'));
+    await typeIntoField(browser, 'deploy');
     await (await browser.$('//div[@role="dialog"]//button[.//span[normalize-space(.)="Deployment"]]')).click();
     await keys('ctrl+s');
     await waitFor('the link in the file', () => screens().includes('The [login](02-guides/01-deployment.md) screen.'));
@@ -178,9 +177,7 @@ describe('the editors', () => {
     await waitFor('the icon search focused', () =>
       browser.execute(() => document.activeElement?.placeholder === 'Search icons…'))
       .catch(async (e) => assert.fail(`${e.message}; focus on ${await browser.execute(() => document.activeElement?.outerHTML.slice(0, 200))}`));
-    await typeText('Rocket');
-    await waitFor('the search applied', () =>
-      browser.execute(() => document.activeElement?.value === 'Rocket'));
+    await typeIntoField(browser, 'Rocket');
     await (await browser.$('button[title="Rocket"]')).click();
     await (await browser.$('//*[normalize-space(.)="Click to pick or drop image"]')).click();
     const shot = await browser.$('//div[@role="dialog"]//button[@title="overview.png"]');

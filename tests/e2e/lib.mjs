@@ -172,6 +172,13 @@ export const treeRow = (browser, name) => browser.$(`//div[@role="treeitem"][.//
 // when this returns: wait for what they type before the next action.
 export const typeText = (text, delayMs = 20) => execFileP('xdotool', ['type', '--delay', String(delayMs), text]);
 
+// Types `text` into the focused empty field and waits until the field holds all of it, so the
+// next action (a driver's click, say) cannot overtake the keys.
+export async function typeIntoField(browser, text) {
+  await typeText(text);
+  await waitFor(`"${text}" in the field`, () => browser.execute((t) => document.activeElement?.value === t, text));
+}
+
 // The X window id of the first visible window whose title matches `pattern`.
 export async function xWindowId(pattern) {
   const { stdout } = await execFileP('xdotool', ['search', '--sync', '--onlyvisible', '--name', pattern]);

@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import {
-  assertAccessible, captureWindow, makeDemoProject, openProject, screenshots, sendKeys, setTheme, startSession, treeRow, typeText,
+  assertAccessible, captureWindow, makeDemoProject, openProject, screenshots, sendKeys, setTheme, startSession, treeRow, typeIntoField, typeText,
   waitFor, xWindowId, pageOrigin,
 } from './lib.mjs';
 
@@ -129,9 +129,7 @@ describe('the project workspace', () => {
     await (await browser.$('//div[@role="menu"]//button[normalize-space(.)="New subpage"]')).click();
     const sub = await browser.$('//div[@role="dialog"]//input');
     await sub.waitForDisplayed();
-    await typeText('Version 1');
-    // Real keys can still be on their way when xdotool returns; the click must not overtake them.
-    await waitFor('the name typed', () => browser.execute(() => document.activeElement?.value === 'Version 1'));
+    await typeIntoField(browser, 'Version 1');
     await (await browser.$('//div[@role="dialog"]//button[normalize-space(.)="Create"]')).click();
     await waitFor('the subpage selected', async () => (await pageTitle()) === 'Version 1');
     assert.ok(existsSync(join(docs, '04-release-notes', '01-version-1.md')));
