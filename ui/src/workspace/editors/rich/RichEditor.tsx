@@ -13,9 +13,9 @@ import { adoptBody, loadDocument, openBody, writeBody, type BodySources } from '
 import type { Uploads } from '../../uploads';
 import { ImageDialog } from '../ImageDialog';
 import { ConflictBlockWithView, type ConflictBlockStorage } from './ConflictBlockView';
+import { focusedChain } from './focusedChain';
 import { LinkDialog } from './LinkDialog';
 import { richExtensions } from './schema';
-import { focusedChain } from './focusedChain';
 import { Toolbar } from './Toolbar';
 import { VimoraBlockWithView, WireframePageContext } from './VimoraBlockView';
 import './editor.css';
